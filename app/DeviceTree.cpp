@@ -56,13 +56,16 @@ QString Suffixed(const QString& name, const std::string& text) {
 
 // Every change of a node's data repaints its row, so only what changed is
 // set. Qt cannot tell that a new QIcon equals the old one, but the pictures
-// are shared, so the same picture has the same cache key.
-void SetNode(QTreeWidgetItem* node, TNodePicture picture, const QString& caption) {
+// are shared, so the same picture has the same cache key. True when the
+// caption changed.
+bool SetNode(QTreeWidgetItem* node, TNodePicture picture, const QString& caption) {
     const QIcon icon = TDeviceTree::NodePicture(picture);
     if (node->icon(0).cacheKey() != icon.cacheKey())
         node->setIcon(0, icon);
-    if (node->text(0) != caption)
-        node->setText(0, caption);
+    if (node->text(0) == caption)
+        return false;
+    node->setText(0, caption);
+    return true;
 }
 
 QString DeviceTip(const QString& caption, uint8_t address, uint8_t language) {
@@ -79,11 +82,16 @@ TDeviceTree::TDeviceTree(QTreeWidget* view, TDeviceTreeHooks hooks, QObject* par
     FTree->setHeaderHidden(true);
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setIconSize(QSize(16, 16));
-    // Long captions scroll sideways instead of being cut off.
+    // One line and one picture each: no row is measured for its height.
+    FTree->setUniformRowHeights(true);
+    // Long captions scroll sideways instead of being cut off. The column is
+    // fitted here, not by the header: fitting to contents measures a
+    // thousand rows at every change of one caption.
     FTree->header()->setStretchLastSection(false);
-    FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FTree->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FTree->viewport()->installEventFilter(this);
+    FTree->installEventFilter(this);
     connect(FTree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { NodeClicked(item); });
     connect(FTree, &QTreeWidget::currentItemChanged, this,
@@ -100,6 +108,11 @@ QString TDeviceTree::NodeTip(QTreeWidgetItem* node) const {
 }
 
 bool TDeviceTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTree) {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            MeasureCaptions();
+        return QObject::eventFilter(watched, event);
+    }
     // The tip is made when asked for: its figures (the time since the last
     // good reply) change at every refresh, and a tip kept in the node would
     // repaint every row of the tree each time.
@@ -166,7 +179,36 @@ void TDeviceTree::RebuildTree() {
     }
     FTree->addTopLevelItems(nodes);
     FTree->expandAll();
+    MeasureCaptions();
     ApplySelection();
+}
+
+// What the view's own fit to contents takes for one row: the delegate's
+// width and the indentation of the row's level.
+int TDeviceTree::CaptionWidth(const QModelIndex& index, int level) const {
+    const int levels = level + (FTree->rootIsDecorated() ? 1 : 0);
+    return FTree->sizeHintForIndex(index).width() + levels * FTree->indentation();
+}
+
+void TDeviceTree::MeasureCaptions() {
+    const QAbstractItemModel* model = FTree->model();
+    const int count = FTree->topLevelItemCount();
+    FCaptionWidths.assign(std::size_t(count), 0);
+    for (int row = 0; row < count; ++row)
+        FCaptionWidths[std::size_t(row)] = CaptionWidth(model->index(row, 0), 0);
+    // Every device has the same pages.
+    FPageWidth = 0;
+    const QModelIndex first = model->index(0, 0);
+    for (int row = 0; row < model->rowCount(first); ++row)
+        FPageWidth = std::max(FPageWidth, CaptionWidth(model->index(row, 0, first), 1));
+    FitCaptionColumn();
+}
+
+void TDeviceTree::FitCaptionColumn() {
+    const auto widest = std::max_element(FCaptionWidths.begin(), FCaptionWidths.end());
+    const int width = std::max(FPageWidth, widest == FCaptionWidths.end() ? 0 : *widest);
+    if (FTree->header()->sectionSize(0) != width)
+        FTree->header()->resizeSection(0, width);
 }
 
 void TDeviceTree::ApplySelection() {
@@ -212,7 +254,10 @@ void TDeviceTree::RefreshNode(int pos) {
     TUpsInfoRec& rec = UpsTable[entry.Address];
     const QString name = QString::fromStdString(ShownEquipName(entry.Name));
     const auto set = [&](TNodePicture picture, const QString& caption) {
-        SetNode(node, picture, caption);
+        if (!SetNode(node, picture, caption) || std::size_t(pos) > FCaptionWidths.size())
+            return;
+        FCaptionWidths[std::size_t(pos - 1)] = CaptionWidth(FTree->model()->index(pos - 1, 0), 0);
+        FitCaptionColumn();
     };
     if (!FHooks.IsCommOpen()) {
         set(PicNotCommunicating, Suffixed(name, StateText(StateCommLost, FLanguage)));

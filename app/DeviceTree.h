@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
+class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct TUpsInfoRec;
@@ -117,6 +119,9 @@ private:
     [[nodiscard]] int AbsoluteIndex(QTreeWidgetItem* item) const;
     [[nodiscard]] QTreeWidgetItem* NewDeviceNode(int pos) const;
     void ApplySelection();
+    [[nodiscard]] int CaptionWidth(const QModelIndex& index, int level) const;
+    void MeasureCaptions();
+    void FitCaptionColumn();
 
     QTreeWidget* FTree;
     TDeviceTreeHooks FHooks;
@@ -125,6 +130,8 @@ private:
     int32_t FSelPos = 0;
     uint8_t FSelDevAddr = 0;
     QStringList FChildCaptions;
+    std::vector<int> FCaptionWidths; // what each device node's caption needs, by list position
+    int FPageWidth = 0;              // what the widest page node's caption needs
     bool FRebuilding = false;   // the rebuild sets the current node itself
     bool FMousePressed = false; // the click that follows the press chooses
 };

@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +27,17 @@ std::string RecordBytes(uint8_t treeIndex, uint8_t address, const std::string& n
     return std::string{char(treeIndex), char(address)} + name +
            std::string(EquipNameSize - name.size(), '\x0D');
 }
+
+// Counts the rows the view measures.
+class TCountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++Measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int Measured = 0;
+};
 
 } // namespace
 
@@ -354,6 +367,41 @@ private slots:
         QCOMPARE(changed.first().first().value<QModelIndex>().row(), 1);
         QVERIFY(FTree->NodeTip(Node(2, 1)).isEmpty());
         BusHealth.Reset();
+    }
+
+    // The caption column is as wide as the view's own fit to contents makes
+    // it, wider and narrower as captions change, while a change of one
+    // caption measures that row alone (a fit by the header measures up to a
+    // thousand rows each time, and rows of their own heights are measured
+    // from the top down to the one that changed).
+    void captionColumnFitsItsCaptionsMeasuringOnlyTheChangedRow() {
+        std::vector<int> addresses(120);
+        std::iota(addresses.begin(), addresses.end(), 1);
+        Start(addresses);
+        auto* counting = new TCountingDelegate(FView.get());
+        FView->setItemDelegate(counting);
+        const auto fitted = [this] {
+            return static_cast<QAbstractItemView*>(FView.get())->sizeHintForColumn(0);
+        };
+        const auto refresh = [&](int upsState) {
+            UpsTable[60].CommState = CommCommunicating;
+            UpsTable[60].UpsState = upsState;
+            counting->Measured = 0;
+            FTree->RefreshNode(60);
+            QVERIFY(counting->Measured <= 3);
+            QCOMPARE(FView->header()->sectionSize(0), fitted());
+        };
+        const int plain = FView->header()->sectionSize(0);
+        QCOMPARE(plain, fitted());
+        refresh(10); // "UPS60  (Maintain Bypass Status)"
+        QVERIFY(FView->header()->sectionSize(0) > plain);
+        refresh(-1); // "UPS60" again
+        QCOMPARE(FView->header()->sectionSize(0), plain);
+        QFont larger = FView->font();
+        larger.setPointSize(larger.pointSize() * 2);
+        FView->setFont(larger);
+        QCOMPARE(FView->header()->sectionSize(0), fitted());
+        QVERIFY(FView->header()->sectionSize(0) > plain);
     }
 
     // A silent unit's lamp has no colour at all: never taken for a healthy one.
