@@ -179,6 +179,7 @@ void TDeviceTree::RebuildTree() {
     }
     FTree->addTopLevelItems(nodes);
     FTree->expandAll();
+    FShownSources.assign(std::size_t(nodes.size()), std::nullopt);
     MeasureCaptions();
     ApplySelection();
 }
@@ -252,16 +253,25 @@ void TDeviceTree::RefreshNode(int pos) {
     if (entry.Address == 0 || entry.Address > MaxEquipAddress || node == nullptr)
         return;
     TUpsInfoRec& rec = UpsTable[entry.Address];
+    const bool open = FHooks.IsCommOpen();
+    if (!open || rec.CommState == CommLost)
+        FHooks.ClearMeasurements(rec);
+    // The captions of 252 nodes are not made anew twice a second when
+    // nothing they show has changed.
+    TNodeSource source{open, rec.CommState, rec.AlarmCount, rec.UpsState, entry.Name};
+    const auto shown = std::size_t(pos - 1);
+    if (shown >= FShownSources.size() || FShownSources[shown] == source)
+        return;
+    FShownSources[shown] = std::move(source);
     const QString name = QString::fromStdString(ShownEquipName(entry.Name));
     const auto set = [&](TNodePicture picture, const QString& caption) {
-        if (!SetNode(node, picture, caption) || std::size_t(pos) > FCaptionWidths.size())
+        if (!SetNode(node, picture, caption))
             return;
-        FCaptionWidths[std::size_t(pos - 1)] = CaptionWidth(FTree->model()->index(pos - 1, 0), 0);
+        FCaptionWidths[shown] = CaptionWidth(FTree->model()->index(pos - 1, 0), 0);
         FitCaptionColumn();
     };
-    if (!FHooks.IsCommOpen()) {
+    if (!open) {
         set(PicNotCommunicating, Suffixed(name, StateText(StateCommLost, FLanguage)));
-        FHooks.ClearMeasurements(rec);
         return;
     }
     switch (rec.CommState) {
@@ -276,7 +286,6 @@ void TDeviceTree::RefreshNode(int pos) {
         break;
     case CommLost:
         set(PicNotCommunicating, Suffixed(name, EventText(EventCommLost, FLanguage)));
-        FHooks.ClearMeasurements(rec);
         break;
     default:
         break;

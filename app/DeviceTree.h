@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,16 @@ enum TNodePicture : int {
 struct TDeviceTreeHooks {
     std::function<bool()> IsCommOpen;                    // the poll engine's port state
     std::function<void(TUpsInfoRec&)> ClearMeasurements; // empties a silent device's values
+};
+
+// What a device node's picture and caption are made from.
+struct TNodeSource {
+    bool CommOpen = false;
+    uint8_t CommState = 0;
+    uint8_t AlarmCount = 0;
+    int32_t UpsState = -1;
+    std::string Name;
+    bool operator==(const TNodeSource&) const = default;
 };
 
 class TDeviceTree : public QObject {
@@ -130,6 +142,7 @@ private:
     int32_t FSelPos = 0;
     uint8_t FSelDevAddr = 0;
     QStringList FChildCaptions;
+    std::vector<std::optional<TNodeSource>> FShownSources; // by list position, none before a refresh
     std::vector<int> FCaptionWidths; // what each device node's caption needs, by list position
     int FPageWidth = 0;              // what the widest page node's caption needs
     bool FRebuilding = false;   // the rebuild sets the current node itself

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -335,6 +336,38 @@ private slots:
         QVERIFY(HasPicture(Node(2), TNodePicture(picture)));
         QCOMPARE(FCleared, cleared ? std::vector<int>{7} : std::vector<int>{});
         QCOMPARE(Node(1)->text(0), QString("UPS3")); // other nodes untouched
+    }
+
+    // A node follows each change of what it shows, one at a time: the port,
+    // the unit's answers, its state, its alarms and its name.
+    void refreshFollowsEveryChangeOfWhatANodeShows() {
+        Start({3, 7});
+        TUpsInfoRec& rec = UpsTable[7];
+        rec.CommState = CommCommunicating;
+        rec.UpsState = 4;
+        struct TStep {
+            std::function<void()> Change;
+            QString Caption;
+            TNodePicture Picture;
+        };
+        const std::vector<TStep> steps{
+            {[] {}, "UPS7  (Online)", PicCommunicating},
+            {[&] { rec.UpsState = 10; }, "UPS7  (Maintain Bypass Status)", PicAlarm},
+            {[&] { rec.UpsState = 4; }, "UPS7  (Online)", PicCommunicating},
+            {[&] { rec.AlarmCount = 2; }, "UPS7  (Online)", PicAlarm},
+            {[&] { rec.AlarmCount = 0; }, "UPS7  (Online)", PicCommunicating},
+            {[&] { rec.CommState = CommError; }, "UPS7  (Communication Error)", PicAlarm},
+            {[&] { rec.CommState = CommCommunicating; }, "UPS7  (Online)", PicCommunicating},
+            {[&] { FCommOpen = false; }, "UPS7  (Communication lost)", PicNotCommunicating},
+            {[&] { FCommOpen = true; }, "UPS7  (Online)", PicCommunicating},
+            {[] { EquipList.At(2).Name = "Room B"; }, "Room B  (Online)", PicCommunicating},
+        };
+        for (const TStep& step : steps) {
+            step.Change();
+            FTree->RefreshNode(2);
+            QCOMPARE(Node(2)->text(0), step.Caption);
+            QVERIFY(HasPicture(Node(2), step.Picture));
+        }
     }
 
     // A refresh that finds nothing new changes no row, so nothing is
