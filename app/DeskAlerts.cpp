@@ -98,7 +98,10 @@ void TDeskAlerts::Refresh() {
     const TBusSummary summary = SummarizeBus(*FFeed.Snapshots.Current());
     if (summary.Worst != FShown || FTray->icon().isNull()) {
         FShown = summary.Worst;
-        FTray->setIcon(TrayPicture(FShown));
+        QIcon& picture = FTrayPictures[static_cast<std::size_t>(FShown)];
+        if (picture.isNull())
+            picture = TrayPicture(FShown);
+        FTray->setIcon(picture);
     }
     QString tip = QString::fromStdString(BusSummaryText(summary, UserPara.Language));
     if (FWorker->Muted())

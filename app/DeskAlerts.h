@@ -11,9 +11,11 @@
 #include "notify/DesktopNotifier.h"
 #include "notify/NotifyWorker.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -64,5 +66,7 @@ private:
     TNotifySettings FApplied;
     uint8_t FAppliedLanguage = 255;
     TBusState FShown = TBusState::Normal;
+    // Each state's picture, drawn the first time the bus is in that state.
+    std::array<QIcon, BusStateCount> FTrayPictures;
     bool FClosing = false;
 };
