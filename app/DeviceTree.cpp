@@ -82,8 +82,6 @@ TDeviceTree::TDeviceTree(QTreeWidget* view, TDeviceTreeHooks hooks, QObject* par
     FTree->setHeaderHidden(true);
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setIconSize(QSize(16, 16));
-    // One line and one picture each: no row is measured for its height.
-    FTree->setUniformRowHeights(true);
     // Long captions scroll sideways instead of being cut off. The column is
     // fitted here, not by the header: fitting to contents measures a
     // thousand rows at every change of one caption.
@@ -256,7 +254,7 @@ void TDeviceTree::RefreshNode(int pos) {
     const bool open = FHooks.IsCommOpen();
     if (!open || rec.CommState == CommLost)
         FHooks.ClearMeasurements(rec);
-    // The captions of 252 nodes are not made anew twice a second when
+    // The captions of 252 nodes are not made anew at every refresh when
     // nothing they show has changed.
     TNodeSource source{open, rec.CommState, rec.AlarmCount, rec.UpsState, entry.Name};
     const auto shown = std::size_t(pos - 1);

@@ -338,6 +338,16 @@ private slots:
         QCOMPARE(Node(1)->text(0), QString("UPS3")); // other nodes untouched
     }
 
+    // Chinese text needs taller rows than Latin with the fallback fonts: a
+    // Chinese name below Latin ones is not cut to their height.
+    void aRowIsAsTallAsItsCaptionNeeds() {
+        StartInMemory({3, 7});
+        FTree->RenameEquip(TDeviceTree::DeviceNodeIndex(2), "机房甲");
+        const QModelIndex chinese = FView->model()->index(1, 0);
+        QCOMPARE(Node(2)->text(0), QString::fromUtf8("机房甲"));
+        QVERIFY(FView->visualRect(chinese).height() >= FView->sizeHintForIndex(chinese).height());
+    }
+
     // A node follows each change of what it shows, one at a time: the port,
     // the unit's answers, its state, its alarms and its name.
     void refreshFollowsEveryChangeOfWhatANodeShows() {
@@ -405,14 +415,15 @@ private slots:
     // The caption column is as wide as the view's own fit to contents makes
     // it, wider and narrower as captions change, while a change of one
     // caption measures that row alone (a fit by the header measures up to a
-    // thousand rows each time, and rows of their own heights are measured
-    // from the top down to the one that changed).
+    // thousand rows each time).
     void captionColumnFitsItsCaptionsMeasuringOnlyTheChangedRow() {
         std::vector<int> addresses(120);
         std::iota(addresses.begin(), addresses.end(), 1);
         Start(addresses);
         auto* counting = new TCountingDelegate(FView.get());
         FView->setItemDelegate(counting);
+        FView->scrollToBottom(); // rows are measured for their heights once, as when shown
+        FView->scrollToTop();
         const auto fitted = [this] {
             return static_cast<QAbstractItemView*>(FView.get())->sizeHintForColumn(0);
         };
