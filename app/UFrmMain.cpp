@@ -36,6 +36,7 @@
 #include "ui/BeatTimer.h"
 #include "ui/Lamp.h"
 #include "ui/OnScreen.h"
+#include "ui/SteadyLabel.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -406,9 +407,10 @@ void TFrmMain::BuildStatusBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(strip);
+        // The clock and the bus figures change every refresh: a panel of a
+        // steady size keeps that from laying out the whole window again.
+        FStatusPanels[i] = new TSteadyLabel(StatusPanelWidths[i], strip);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
         FStatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         layout->addWidget(FStatusPanels[i]);
     }
