@@ -44,16 +44,6 @@ struct TDeviceTreeHooks {
     std::function<void(TUpsInfoRec&)> ClearMeasurements; // empties a silent device's values
 };
 
-// What a device node's picture and caption are made from.
-struct TNodeSource {
-    bool CommOpen = false;
-    uint8_t CommState = 0;
-    uint8_t AlarmCount = 0;
-    int32_t UpsState = -1;
-    std::string Name;
-    bool operator==(const TNodeSource&) const = default;
-};
-
 class TDeviceTree : public QObject {
     Q_OBJECT
 public:
@@ -126,6 +116,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a device node's picture and caption are made from.
+    struct TNodeSource {
+        bool CommOpen = false;
+        uint8_t CommState = 0;
+        uint8_t AlarmCount = 0;
+        int32_t UpsState = -1;
+        std::string Name;
+        bool operator==(const TNodeSource&) const = default;
+    };
+
     void NodeClicked(QTreeWidgetItem* item);
     void CurrentNodeChanged(QTreeWidgetItem* item);
     [[nodiscard]] int AbsoluteIndex(QTreeWidgetItem* item) const;
