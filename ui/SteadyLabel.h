@@ -11,7 +11,7 @@
 class TSteadyLabel : public QLabel {
     Q_OBJECT
 public:
-    TSteadyLabel(int width, QWidget* parent = nullptr);
+    explicit TSteadyLabel(int width, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;
