@@ -46,38 +46,49 @@ TTileTexts TileTexts(const TOverviewTile& tile, int64_t now, uint8_t language) {
     };
 }
 
-void TOverviewModel::Show(std::vector<TOverviewTile> tiles, int64_t now, uint8_t language) {
+std::vector<int> TOverviewModel::Show(std::vector<TOverviewTile> tiles, int64_t now,
+                                      uint8_t language) {
+    FNow = now;
     if (!SameUnits(tiles, FTiles)) {
         beginResetModel();
         FTiles = std::move(tiles);
-        FTexts.clear();
         FSince.clear();
-        for (const TOverviewTile& tile : FTiles) {
-            FTexts.push_back(TileTexts(tile, now, language));
+        for (const TOverviewTile& tile : FTiles)
             FSince.push_back(TileSinceStep(tile, now));
-        }
+        FTexts.assign(FTiles.size(), std::nullopt);
         FLanguage = language;
         endResetModel();
-        return;
+        return {};
     }
     const bool relabel = language != FLanguage;
     FLanguage = language;
+    std::vector<int> moved;
     for (std::size_t row = 0; row < tiles.size(); ++row) {
-        // Most tiles keep their readings and their step of time from one
-        // refresh to the next; only the others are put into words again.
-        const TSinceStep since = TileSinceStep(tiles[row], now);
-        if (!relabel && tiles[row] == FTiles[row] && since == FSince[row])
+        TOverviewTile& tile = tiles[row];
+        const TSinceStep since = TileSinceStep(tile, now);
+        if (!relabel && tile == FTiles[row] && since == FSince[row])
             continue;
-        TTileTexts texts = TileTexts(tiles[row], now, language);
-        FTiles[row] = std::move(tiles[row]);
+        // The colour follows the condition, which the announcement tells.
+        const bool announce =
+            relabel || tile.Condition != FTiles[row].Condition || tile.Name != FTiles[row].Name;
+        FTiles[row] = std::move(tile);
         FSince[row] = since;
-        // The colour follows the condition, whose text is among the texts.
-        if (texts != FTexts[row]) {
-            FTexts[row] = std::move(texts);
+        FTexts[row].reset();
+        if (announce) {
             const QModelIndex at = index(int(row));
             emit dataChanged(at, at);
+        } else {
+            moved.push_back(int(row));
         }
     }
+    return moved;
+}
+
+const TTileTexts& TOverviewModel::TextsAt(int row) const {
+    std::optional<TTileTexts>& texts = FTexts[std::size_t(row)];
+    if (!texts)
+        texts = TileTexts(FTiles[std::size_t(row)], FNow, FLanguage);
+    return *texts;
 }
 
 int TOverviewModel::rowCount(const QModelIndex& parent) const {

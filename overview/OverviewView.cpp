@@ -84,7 +84,8 @@ void TOverviewView::Refresh(int64_t now) {
     FLastNow = now;
     std::vector<TOverviewTile> tiles = CollectTiles();
     ArrangeTiles(tiles, Order(), chkAttention->isChecked());
-    FModel->Show(std::move(tiles), now, FLanguage);
+    for (int row : FModel->Show(std::move(tiles), now, FLanguage))
+        lvTiles->update(FModel->index(row)); // nothing to do for a tile off the screen
 }
 
 TOverviewOrder TOverviewView::Order() const {

@@ -56,22 +56,21 @@ void TTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->fillRect(tile.adjusted(1, 1, -1, -1), tint);
     painter->fillRect(QRect(tile.left() + 1, tile.top() + 1, Band, tile.height() - 1), strong);
 
-    const QFontMetrics metrics(option.font);
-    const int lineHeight = MetricsFor(option.font).LineHeight;
+    const TMetrics& metrics = MetricsFor(option.font);
+    const int lineHeight = metrics.LineHeight;
     QRect line(tile.left() + Band + Padding + 1, tile.top() + Padding,
                tile.width() - Band - 2 * Padding - 1, lineHeight);
     const QColor ink = option.palette.text().color();
 
-    QFont bold = option.font;
-    bold.setBold(true);
     painter->setFont(option.font);
     painter->setPen(ink);
-    const int addressWidth = metrics.horizontalAdvance(texts.Address);
-    painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, texts.Address);
-    painter->setFont(bold);
-    const QRect nameRect = line.adjusted(0, 0, -addressWidth - Padding, 0);
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(bold).elidedText(texts.Name, Qt::ElideRight, nameRect.width()));
+    QRect address;
+    painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, texts.Address, &address);
+    painter->setFont(metrics.Bold);
+    const QRect nameRect = line.adjusted(0, 0, -address.width() - Padding, 0);
+    painter->drawText(
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.BoldMetrics.elidedText(texts.Name, Qt::ElideRight, nameRect.width()));
 
     line.translate(0, lineHeight);
     painter->setPen(strong.darker(140));
@@ -105,8 +104,10 @@ const TTileDelegate::TMetrics& TTileDelegate::MetricsFor(const QFont& font) cons
     const int figure = std::max(metrics.horizontalAdvance(QStringLiteral("Battery 100 %")),
                                 metrics.horizontalAdvance(QStringLiteral("Out 230.0 V")));
     const int lineHeight = LineHeight(metrics);
-    FMetrics = TMetrics{font, lineHeight,
-                        QSize(Band + 2 * (figure + 2 * Padding) + Margin,
-                              Lines * lineHeight + 2 * Padding + Margin)};
+    QFont bold = font;
+    bold.setBold(true);
+    FMetrics.emplace(TMetrics{font, bold, QFontMetrics(bold), lineHeight,
+                              QSize(Band + 2 * (figure + 2 * Padding) + Margin,
+                                    Lines * lineHeight + 2 * Padding + Margin)});
     return *FMetrics;
 }

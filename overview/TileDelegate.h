@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -27,6 +28,8 @@ private:
     // for it again at each change of a tile.
     struct TMetrics {
         QFont Font;
+        QFont Bold; // the name's
+        QFontMetrics BoldMetrics;
         int LineHeight = 0;
         QSize TileSize;
     };

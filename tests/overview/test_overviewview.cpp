@@ -1,11 +1,12 @@
 // The overview page over the real records: tiles follow the units, the
 // filter and order controls rearrange them, Enter and a double-click choose
-// a unit, a refresh repaints only what changed, and a screen reader hears
+// a unit, a refresh redraws only the tiles that moved, and a screen reader hears
 // each tile in the current language.
 
 #include "comm/BusHealth.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewView.h"
+#include "overview/TileDelegate.h"
 #include "record/EquipList.h"
 #include "record/UpsInfoRec.h"
 #include "status/StatusCodes.h"
@@ -39,6 +40,18 @@ QList<int> ShownAddresses(TOverviewView& view) {
         out << view.Model().TileAt(row).Address;
     return out;
 }
+
+// The tile delegate, noting which rows it draws.
+class TPaintCounter : public TTileDelegate {
+public:
+    using TTileDelegate::TTileDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        Rows.insert(index.row());
+        TTileDelegate::paint(painter, option, index);
+    }
+    mutable QSet<int> Rows;
+};
 
 } // namespace
 
@@ -104,28 +117,46 @@ private slots:
         QCOMPARE(chosen.last().at(0).value<uint8_t>(), uint8_t(9));
     }
 
-    // Between refreshes only the tiles whose texts changed are announced,
-    // so an idle overview repaints nothing.
-    void aRefreshAnnouncesOnlyChangedTiles() {
+    // Between refreshes a tile whose figures or time since the last reply
+    // moved is drawn again and nothing else is; only a change of condition
+    // (or name) is announced, as a screen reader tells it.
+    void aRefreshRedrawsOnlyMovedTilesAndAnnouncesConditions() {
         BusHealth.Units[2].LastGoodAt = 0;
         TOverviewView view;
+        view.resize(800, 400);
+        auto* tiles = Child<QListView>(&view, "lvTiles");
+        auto* delegate = new TPaintCounter(tiles);
+        tiles->setItemDelegate(delegate);
         view.Refresh(0);
-        QSignalSpy changed(&view.Model(), &QAbstractItemModel::dataChanged);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy announced(&view.Model(), &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&view.Model(), &QAbstractItemModel::modelReset);
-        view.Refresh(9000); // the last reply is still under ten seconds old
-        QCOMPARE(changed.count(), 0);
+        const auto drawnAfter = [&](int64_t now) {
+            QCoreApplication::processEvents();
+            delegate->Rows.clear();
+            view.Refresh(now);
+            QCoreApplication::processEvents();
+            return delegate->Rows;
+        };
+
+        QCOMPARE(drawnAfter(9000), QSet<int>{}); // the last reply is still under ten seconds old
         UpsTable[5].LoadPctA = 55;
-        view.Refresh(9600);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
-        view.Refresh(10600); // unit 2's last reply is ten seconds old now
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().at(0).toModelIndex().row(), 0);
+        QCOMPARE(drawnAfter(9600), QSet<int>{1});
+        QCOMPARE(view.Model().TextsAt(1).Figures.first(), QString("Load 55 %"));
+        QCOMPARE(drawnAfter(10600), QSet<int>{0}); // unit 2's last reply is ten seconds old now
         QCOMPARE(view.Model().TextsAt(0).Since, QString("Last reply 10 s"));
+        QCOMPARE(announced.count(), 0);
+
+        UpsTable[5].UpsState = StateBattery;
+        QCOMPARE(drawnAfter(10700), QSet<int>{1});
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(view.Model().TextsAt(1).Condition, QString("On battery"));
         QCOMPARE(reset.count(), 0);
         // A unit added to the list rebuilds the rows.
         QVERIFY(AppendEquip({0, 11, "UPS eleven"}));
-        view.Refresh(9700);
+        view.Refresh(10800);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(view.Model().rowCount(), 4);
     }
