@@ -2,6 +2,8 @@
 
 #include "overview/OverviewModel.h"
 
+#include <QAbstractItemView>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -36,8 +38,25 @@ QColor ConditionColour(TUnitCondition condition) {
     return Qt::black;
 }
 
+TTileDelegate::TTileDelegate(QAbstractItemView* view)
+    : QStyledItemDelegate(view), FViewport(view->viewport()) {
+    FViewport->installEventFilter(this);
+}
+
+bool TTileDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        FPainting = static_cast<QPaintEvent*>(event)->region();
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void TTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
+    if (painter->device() != FViewport || FPainting.intersects(option.rect))
+        DrawTile(painter, option, index);
+}
+
+void TTileDelegate::DrawTile(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const auto* model = static_cast<const TOverviewModel*>(index.model());
     const TTileTexts& texts = model->TextsAt(index.row());
     const QColor strong = ConditionColour(model->TileAt(index.row()).Condition);

@@ -8,22 +8,39 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegion>
 #include <QStyledItemDelegate>
 
 #include <optional>
+
+class QAbstractItemView;
 
 [[nodiscard]] QColor ConditionColour(TUnitCondition condition);
 
 class TTileDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Made for its view: it watches the view's paint events.
+    explicit TTileDelegate(QAbstractItemView* view);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Draws the tile; paint calls it for the tiles in the area to paint.
+    virtual void DrawTile(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const;
+
 private:
+    // The list view draws every tile in the bounding rectangle of the area to
+    // paint: two tiles that moved at the far ends of the screen would draw
+    // all those between them. Only the tiles in the area itself are drawn
+    // there (a drag picture, say, draws them all).
+    QWidget* FViewport;
+    QRegion FPainting;
+
     // Measured once per font: every tile has the same size, and the view asks
     // for it again at each change of a tile.
     struct TMetrics {

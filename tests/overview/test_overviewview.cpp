@@ -45,12 +45,14 @@ QList<int> ShownAddresses(TOverviewView& view) {
 class TPaintCounter : public TTileDelegate {
 public:
     using TTileDelegate::TTileDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        Rows.insert(index.row());
-        TTileDelegate::paint(painter, option, index);
-    }
     mutable QSet<int> Rows;
+
+protected:
+    void DrawTile(QPainter* painter, const QStyleOptionViewItem& option,
+                  const QModelIndex& index) const override {
+        Rows.insert(index.row());
+        TTileDelegate::DrawTile(painter, option, index);
+    }
 };
 
 } // namespace
@@ -146,6 +148,10 @@ private slots:
         QCOMPARE(view.Model().TextsAt(1).Figures.first(), QString("Load 55 %"));
         QCOMPARE(drawnAfter(10600), QSet<int>{0}); // unit 2's last reply is ten seconds old now
         QCOMPARE(view.Model().TextsAt(0).Since, QString("Last reply 10 s"));
+        // The first and the last tile, with the middle one between them.
+        UpsTable[2].LoadPctA = 60;
+        BusHealth.Units[9].LastGoodAt = 10600;
+        QCOMPARE(drawnAfter(10650), (QSet<int>{0, 2}));
         QCOMPARE(announced.count(), 0);
 
         UpsTable[5].UpsState = StateBattery;
