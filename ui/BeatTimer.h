@@ -9,14 +9,19 @@
 //
 // A follower's interval is counted in beats' time: an interval shorter than
 // the beat gives several steps at one timeout, so an animation keeps its pace
-// in fewer frames.
+// in fewer frames. The beat sleeps through the beats nobody needs: those
+// before a follower's interval ends, and those a follower has said it can
+// spare (Defer); it then gets them all at once at its next timeout.
+
+#include "ui/BeatPlan.h"
 
 #include <QObject>
 
-class TBeatTimer : public QObject {
+class TBeatTimer : public QObject, public TBeatFollower {
     Q_OBJECT
 public:
     static constexpr int BeatMs = 100;
+    static constexpr int MaxSpareBeats = 600;
 
     explicit TBeatTimer(QObject* parent = nullptr, int intervalMs = BeatMs);
     ~TBeatTimer() override;
@@ -29,16 +34,24 @@ public:
     void Stop();
     [[nodiscard]] bool IsActive() const { return FActive; }
 
-    // One beat, as the shared timer gives it to every active follower.
-    void Beat();
+    // The next `beats` beats after the last one given may pass without a
+    // timeout: they come with the one after them. For a follower whose work
+    // at those beats would only count down. Anything that changes that work
+    // says so again (Defer(0): no beat to spare). Held up to a minute.
+    void Defer(int beats);
+    [[nodiscard]] int BeatsToSpare() const override;
+
+    // `beats` beats, as the shared timer gives them to an active follower.
+    void Beat(int beats) override;
 
 signals:
     // `steps` intervals ended at this beat: 1, or more for an interval
-    // shorter than the beat.
+    // shorter than the beat or after beats spared.
     void Timeout(int steps);
 
 private:
     int FInterval;
     int FCounted = 0; // milliseconds of beats since the last timeout
+    int FSpare = 0;   // beats Defer spared, from the last one given
     bool FActive = false;
 };
