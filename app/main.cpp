@@ -41,7 +41,7 @@ std::unique_ptr<TFrmCom> CreatePollEngine(TFrmMain& frmMain) {
                                                trace->activateWindow();
                                            },
                                            [trace] { trace->hide(); }});
-    frmMain.RestartDataLogRound = [trace] { trace->Engine().RecCountdown = 0; };
+    frmMain.RestartDataLogRound = [trace] { trace->RestartDataLogRound(); };
     QObject::connect(frmCom.get(), &QObject::destroyed, &frmMain, [&frmMain] {
         frmMain.SetPortControl(nullptr);
         frmMain.DeviceCommands().SetTraceDoor({});

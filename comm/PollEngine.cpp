@@ -13,6 +13,7 @@
 #include "status/StatusChangeLog.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -179,6 +180,26 @@ void TPollEngine::Timer1Timer() {
     CountDownDataLog();
     if (Trace)
         Trace->ShowRecCountdown(RecCountdown);
+}
+
+int32_t TPollEngine::QuietTicks() const {
+    if (FStopped || (TraceVisible && Trace))
+        return 0;
+    const bool open = IsCommOpen();
+    if (open != PortWasOpen)
+        return 0;
+    int32_t quiet = std::numeric_limits<int32_t>::max();
+    if (open) {
+        // Only a fixed wait counts down; a fast one ends at a reply.
+        if (!AwaitingReply || FastRequest)
+            return 0;
+        quiet = WaitTicks;
+    } else if (ReopenCountdown > 0) {
+        quiet = ReopenCountdown - 1;
+    }
+    if (RecCountdown > 0)
+        return std::min(quiet, RecCountdown);
+    return UserPara.RecInterval > 0 ? 0 : quiet;
 }
 
 void TPollEngine::PortHungUp() {

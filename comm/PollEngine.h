@@ -12,7 +12,8 @@
 // an immediate or a timed step (ScheduleStep, answered by FastStep). The 100 ms
 // tick keeps everything else: the port cycle, the data log, the trace refresh.
 //
-// Free of any window system: the host calls Timer1Timer every 100 ms and
+// Free of any window system: the host calls Timer1Timer every 100 ms (or
+// holds back the ticks QuietTicks allows and makes up for them at once) and
 // delivers the port's notices on the user-interface thread, so tests drive it
 // tick by tick and step by step with a clock of their own. Everything here
 // runs on that one thread.
@@ -112,6 +113,12 @@ public:
 
     // The 100 ms tick.
     void Timer1Timer();
+    // Ticks from now on that would only count down: a fixed wait, the data
+    // log's countdown, the countdown to the next try of a lost port. The host
+    // may hold them back and give them all at once with the tick after them.
+    // 0 whenever the next tick may do more (a request to build, a port that
+    // changed, fast poll, a shown trace window).
+    [[nodiscard]] int32_t QuietTicks() const;
     // The port's device went away (adapter unplugged, the other end closed):
     // the port is closed as if by the user, and then tried again every
     // ReopenTicks ticks without a message until it opens.

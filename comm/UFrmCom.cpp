@@ -22,6 +22,7 @@ bool TFrmCom::TNoticePoster::Post(TCommNotice notice) {
         owner,
         [owner, notice = std::move(notice)]() mutable {
             owner->Comm1.DeliverNotice(std::move(notice));
+            owner->SpareQuietTicks(); // a lost port, say
         },
         Qt::QueuedConnection);
 }
@@ -78,6 +79,7 @@ void TFrmCom::BuildTraceView() {
 void TFrmCom::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FTraceView->FormShow();
+    SpareQuietTicks(); // the trace follows every tick
 }
 
 void TFrmCom::hideEvent(QHideEvent* event) {
@@ -106,12 +108,26 @@ bool TFrmCom::IsCommOpen() const {
     return FEngine.IsCommOpen();
 }
 
+// Through the engine, then the beat: what the next tick does has changed,
+// also when the opening failed and left the port closed.
 void TFrmCom::OpenComm() {
-    FEngine.OpenComm();
+    try {
+        FEngine.OpenComm();
+    } catch (...) {
+        SpareQuietTicks();
+        throw;
+    }
+    SpareQuietTicks();
 }
 
 void TFrmCom::CloseComm() {
     FEngine.CloseComm();
+    SpareQuietTicks();
+}
+
+void TFrmCom::RestartDataLogRound() {
+    FEngine.RecCountdown = 0;
+    SpareQuietTicks();
 }
 
 void TFrmCom::StopForExit() {
@@ -120,6 +136,12 @@ void TFrmCom::StopForExit() {
     FEngine.StopForExit();
 }
 
-void TFrmCom::Timer1Timer() {
-    FEngine.Timer1Timer();
+void TFrmCom::Timer1Timer(int ticks) {
+    for (int i = 0; i < ticks; ++i)
+        FEngine.Timer1Timer();
+    SpareQuietTicks();
+}
+
+void TFrmCom::SpareQuietTicks() {
+    Timer1->Defer(FEngine.QuietTicks());
 }

@@ -2,7 +2,8 @@
 // The poll engine's window. It exists from start-up to exit, shown or not: it
 // owns the serial port Comm1 and the timer Timer1 (the program's 100 ms beat), hands the port's
 // notices from the worker threads to the user-interface thread, and runs the
-// poll engine there. The main window reaches the port through TPortControl.
+// poll engine there. The beat sleeps through the ticks of a fixed wait and
+// of the countdowns, and the engine catches up on them at the tick after. The main window reaches the port through TPortControl.
 // Shown (from the About box) it is the trace window of TTraceView.
 
 #include "comm/PortControl.h"
@@ -43,9 +44,12 @@ public:
 
     [[nodiscard]] TPollEngine& Engine() { return FEngine; }
     [[nodiscard]] TTraceView& TraceView() { return *FTraceView; }
+    // The data log dialog was saved: the next tick samples.
+    void RestartDataLogRound();
 
 public slots:
-    void Timer1Timer();
+    // `ticks` engine ticks: 1, or those held back while they were quiet.
+    void Timer1Timer(int ticks = 1);
 
 protected:
     // Showing, hiding (not minimising) and activating the trace window.
@@ -66,6 +70,9 @@ private:
 
     void InstallProtocols();
     void BuildTraceView();
+    // Lets the beat hold back the engine's quiet ticks; said again after
+    // anything that may change what the next tick does.
+    void SpareQuietTicks();
 
     // The protocol objects outlive the engine that calls them.
     TYdtV31Protocol FYdtV31Protocol{TxBuffer, RxBuffer};

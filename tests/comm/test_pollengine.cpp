@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -239,6 +240,60 @@ TEST_F(PollEngineReplug, ClosingByTheUserEndsTheRetrying) {
     EXPECT_FALSE(Engine.IsCommOpen());
     Engine.OpenComm();
     EXPECT_TRUE(Engine.IsCommOpen());
+}
+
+// The ticks the host may hold back, to give them all at once with the next,
+// do nothing but count down: through a lost port's retries and its return,
+// requests answered and not, data-log rounds and a stretch of shown trace.
+TEST_F(PollEngineReplug, QuietTicksOnlyCountDown) {
+    struct TTraceCounter : TTraceSink {
+        int Refreshes = 0;
+        void EchoReceived(const uint8_t*, int) override {}
+        void EchoSent(const uint8_t*, int) override {}
+        void RefreshTrace() override { ++Refreshes; }
+        void ShowRecCountdown(int32_t) override {}
+    } trace;
+    Engine.Trace = &trace;
+    UserPara.RecInterval = 25;
+    AddDevice(6); // never answers
+    const auto effects = [&] {
+        return std::tuple{CommDebug.TxFrames,  LoggedEvents().size(), DataRecords().size(),
+                          Engine.IsCommOpen(), Engine.PortWasOpen,    Engine.AwaitingReply,
+                          Engine.SendTries,    trace.Refreshes};
+    };
+    const int ticks = 600;
+    int held = 0;
+    for (int tick = 0; tick < ticks;) {
+        if (tick >= 40 && !Pty2)
+            Replug();
+        Engine.TraceVisible = tick >= 400 && tick < 430;
+        const int quiet = Engine.QuietTicks();
+        const auto before = effects();
+        for (int i = 0; i < quiet; ++i)
+            Engine.Timer1Timer();
+        ASSERT_EQ(effects(), before) << "tick " << tick << ", " << quiet << " quiet ticks";
+        held += quiet;
+        const int sent = CommDebug.TxFrames;
+        Engine.Timer1Timer();
+        tick += quiet + 1;
+        if (CommDebug.TxFrames > sent && Codec.Current == 5)
+            Deliver(Frame('R', 5));
+    }
+    EXPECT_TRUE(Engine.IsCommOpen());
+    EXPECT_GT(trace.Refreshes, 20);
+    EXPECT_GE(DataRecords().size(), 10u);
+    EXPECT_GT(held, ticks / 2) << "most ticks only count down";
+}
+
+TEST_F(PollEngineTest, AFastRequestHasNoQuietTicks) {
+    AddDevice(5);
+    ASSERT_TRUE(Engine.Start());
+    Ticks(2);
+    EXPECT_EQ(Engine.QuietTicks(), TicksPerTransmission) << "a fixed wait";
+    UserPara.PortInfo.FastPoll = true;
+    Ticks(TicksPerTransmission + 2); // the wait, the end of the request, the next one
+    ASSERT_TRUE(Engine.AwaitingReply && Engine.FastRequest);
+    EXPECT_EQ(Engine.QuietTicks(), 0);
 }
 
 // ---------------------------------------------------------------------------

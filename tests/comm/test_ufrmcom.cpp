@@ -11,6 +11,7 @@
 #include "tests/comm/PtyHarness.h"
 #include "tests/support/EventLogFile.h"
 #include "tests/support/TempFolder.h"
+#include "ui/BeatTimer.h"
 
 #include <QTest>
 #include <QThread>
@@ -116,6 +117,27 @@ private slots:
         // No answer: the time-out (4 bytes at 9600 baud, 20 ms, the margin)
         // sends the next one.
         QTRY_COMPARE_WITH_TIMEOUT(CommDebug.TxFrames, 3, 10000);
+    }
+
+    // During a fixed wait the beat may sleep: the window spares the wait's
+    // ticks and makes up for them at once; a lost port ends the sleep.
+    void theBeatSleepsThroughAFixedWaitUntilThePortGoes() {
+        auto frm = std::make_unique<TFrmCom>(*FEvents, *FData);
+        auto* beat = frm->findChild<TBeatTimer*>("Timer1");
+        beat->Stop(); // the test gives the ticks
+        frm->Timer1Timer(2); // built, then sent
+        QCOMPARE(CommDebug.TxFrames, 1);
+        QCOMPARE(beat->BeatsToSpare(), int(TicksPerTransmission));
+        frm->Timer1Timer(TicksPerTransmission + 1); // the wait, and the end of the request
+        QCOMPARE(frm->Engine().AwaitingReply, uint8_t(0));
+        QCOMPARE(beat->BeatsToSpare(), 0);
+        frm->Timer1Timer(2); // the next request
+        QCOMPARE(CommDebug.TxFrames, 2);
+        QCOMPARE(beat->BeatsToSpare(), int(TicksPerTransmission));
+
+        FPty->CloseMaster();
+        QTRY_VERIFY(!frm->IsCommOpen());
+        QCOMPARE(beat->BeatsToSpare(), 0);
     }
 
     void portControlOpensAndClosesThePort() {
