@@ -56,6 +56,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -526,16 +527,27 @@ void TFrmMain::SelectLanguage(uint8_t language) {
 }
 
 // A minimised window, or one hidden in the tray, draws nothing: only the
-// graphs go on taking their points, and the first beat that finds the window
-// seen again refreshes everything at once.
-void TFrmMain::Timer1Timer() {
+// graphs go on taking their points, so the beat may sleep until the next
+// one, and the first beat after the window is seen again (its exposure ends
+// the sleep) refreshes everything at once.
+void TFrmMain::Timer1Timer(int steps) {
     DbgVal[DbgMainTimerInterval] = Timer1->Interval();
-    ++DbgVal[DbgMainTicks];
+    DbgVal[DbgMainTicks] += steps;
     const bool seen = IsSeen();
     if (seen && !FSeen)
         FStatusCount = StatusStepsPerRefresh;
     FSeen = seen;
+    // The steps slept through only counted towards the next refresh.
+    FStatusCount =
+        uint8_t(std::min(FStatusCount + std::max(steps, 1) - 1, int(StatusStepsPerRefresh)));
     StatusStep();
+    Timer1->Defer(FSeen ? 0 : StatusStepsPerRefresh - FStatusCount);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (IsExposeEvent(event))
+        Timer1->Defer(0);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TFrmMain::IsSeen() const {
@@ -765,6 +777,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 void TFrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    WatchExposure(*this);
+    Timer1->Defer(0);
     if (FStartNotes.isEmpty())
         return;
     // After the show, so that the message stands over the window it concerns.

@@ -100,8 +100,9 @@ public:
 
 public slots:
     // One beat: a status step, and every sixth a view refresh; public so
-    // that tests can drive the window beat by beat.
-    void Timer1Timer();
+    // that tests can drive the window beat by beat. `steps` beats at once
+    // after a sleep.
+    void Timer1Timer(int steps = 1);
     // A later start of the program asked this instance to come to the front.
     void BringToFront();
     // The session ends or the process was told to stop: the exit sequence
@@ -118,6 +119,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The window's exposure ends the beat's sleep.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenu();

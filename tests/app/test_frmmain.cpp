@@ -280,8 +280,9 @@ private slots:
         QCOMPARE(DbgVal[DbgMainTimerInterval], 100);
     }
 
-    // Minimised, the window refreshes nothing but the graphs' points; the
-    // first beat after it comes back refreshes it at once.
+    // Minimised, the window refreshes nothing but the graphs' points, and the
+    // beat may sleep between them; the first beat after it comes back
+    // refreshes it at once.
     void aMinimisedWindowOnlyFeedsTheGraphs() {
         PrepareFolder();
         TFrmMain& w = Create();
@@ -299,9 +300,18 @@ private slots:
         QCOMPARE(DbgVal[DbgMainViewRefreshes], refreshes);
         QCOMPARE(graph->PointCount(0), points + 2);
         QCOMPARE(TxLedCount, uint8_t(50)); // the lamps wait too
+        // So the beat may sleep until the next graph point; the beats it
+        // slept through count towards that point.
+        auto* beat = Child<TBeatTimer>("Timer1");
+        const int spare = beat->BeatsToSpare();
+        QVERIFY(spare > 0);
+        FWin->Timer1Timer(spare + 1);
+        QCOMPARE(graph->PointCount(0), points + 3);
+        QCOMPARE(beat->BeatsToSpare(), 5);
 
         w.showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(beat->BeatsToSpare(), 0); // the exposure ends the sleep
         Tick(1);
         QCOMPARE(DbgVal[DbgMainViewRefreshes], refreshes + 1);
         QCOMPARE(TxLedCount, uint8_t(49));
@@ -309,7 +319,7 @@ private slots:
         w.hide(); // to the tray
         Tick(6);
         QCOMPARE(DbgVal[DbgMainViewRefreshes], refreshes + 1);
-        QCOMPARE(graph->PointCount(0), points + 4); // one more at the refresh on return
+        QCOMPARE(graph->PointCount(0), points + 5); // one more at the refresh on return
     }
 
     void framesLightLampsForThreeStatusSteps() {
