@@ -84,10 +84,8 @@ TSinceStep TileSinceStep(const TOverviewTile& tile, int64_t now) {
     if (tile.LastGoodAt < 0)
         return {};
     const int64_t s = std::max<int64_t>(0, now - tile.LastGoodAt) / 1000;
-    if (s < 10)
-        return {TSinceStep::UnderTen, 0};
     if (s < 60)
-        return {TSinceStep::TensOfSeconds, s / 10 * 10};
+        return {TSinceStep::UnderAMinute, 0};
     if (s < 3600)
         return {TSinceStep::Minutes, s / 60};
     if (s < 86400)
@@ -102,10 +100,8 @@ std::string TileSinceText(const TOverviewTile& tile, int64_t now, uint8_t langua
     switch (step.Unit) {
     case TSinceStep::None:
         return PickText(HealthNoneText, language);
-    case TSinceStep::UnderTen:
-        return "< 10 s";
-    case TSinceStep::TensOfSeconds:
-        return count + " s";
+    case TSinceStep::UnderAMinute:
+        return zh ? "< 1 分钟" : "< 1 min";
     case TSinceStep::Minutes:
         return count + (zh ? " 分钟" : " min");
     case TSinceStep::Hours:

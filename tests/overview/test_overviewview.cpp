@@ -142,27 +142,27 @@ private slots:
             return delegate->Rows;
         };
 
-        QCOMPARE(drawnAfter(9000), QSet<int>{}); // the last reply is still under ten seconds old
+        QCOMPARE(drawnAfter(59000), QSet<int>{}); // the last reply is still under a minute old
         UpsTable[5].LoadPctA = 55;
-        QCOMPARE(drawnAfter(9600), QSet<int>{1});
+        QCOMPARE(drawnAfter(59600), QSet<int>{1});
         QCOMPARE(view.Model().TextsAt(1).Figures.first(), QString("Load 55 %"));
-        QCOMPARE(drawnAfter(10600), QSet<int>{0}); // unit 2's last reply is ten seconds old now
-        QCOMPARE(view.Model().TextsAt(0).Since, QString("Last reply 10 s"));
+        QCOMPARE(drawnAfter(60600), QSet<int>{0}); // unit 2's last reply is a minute old now
+        QCOMPARE(view.Model().TextsAt(0).Since, QString("Last reply 1 min"));
         // The first and the last tile, with the middle one between them.
         UpsTable[2].LoadPctA = 60;
-        BusHealth.Units[9].LastGoodAt = 10600;
-        QCOMPARE(drawnAfter(10650), (QSet<int>{0, 2}));
+        BusHealth.Units[9].LastGoodAt = 60600;
+        QCOMPARE(drawnAfter(60650), (QSet<int>{0, 2}));
         QCOMPARE(announced.count(), 0);
 
         UpsTable[5].UpsState = StateBattery;
-        QCOMPARE(drawnAfter(10700), QSet<int>{1});
+        QCOMPARE(drawnAfter(60700), QSet<int>{1});
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(view.Model().TextsAt(1).Condition, QString("On battery"));
         QCOMPARE(reset.count(), 0);
         // A unit added to the list rebuilds the rows.
         QVERIFY(AppendEquip({0, 11, "UPS eleven"}));
-        view.Refresh(10800);
+        view.Refresh(60800);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(view.Model().rowCount(), 4);
     }
