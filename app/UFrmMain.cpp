@@ -666,7 +666,7 @@ void TFrmMain::ViewRefresh() {
     const uint8_t sel = GetSelDevAddr();
     const int selPos = ListPosOf(sel);
     if (PageControl1->currentWidget() == FOverview)
-        FOverview->Refresh(SteadyMs());
+        FOverview->Refresh(SteadyMs(), IsCommOpen());
     const TUpsInfoRec& rec = ShownRecord(sel);
     const uint8_t protocol = UserPara.PortInfo.Protocol;
     FeedGraphs(sel, selPos, rec);
@@ -704,7 +704,7 @@ void TFrmMain::ShowPage(int page) {
 }
 
 void TFrmMain::ShowOverview() {
-    FOverview->Refresh(SteadyMs());
+    FOverview->Refresh(SteadyMs(), IsCommOpen());
     ShowPage(PageControl1->indexOf(FOverview));
     FOverview->setFocus();
 }

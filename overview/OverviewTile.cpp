@@ -17,12 +17,15 @@ bool NameBefore(const std::string& a, const std::string& b) {
 
 } // namespace
 
-TOverviewTile TileOf(const TEquipItem& item, const TUpsInfoRec& rec, const TUnitHealth& health) {
+TOverviewTile TileOf(const TEquipItem& item, const TUpsInfoRec& rec, const TUnitHealth& health,
+                     bool portOpen) {
     TOverviewTile tile;
     tile.Address = item.Address;
     tile.Name = ShownEquipName(item.Name);
-    tile.Condition = UnitConditionOf(rec);
-    tile.HasReading = rec.CommState != CommLost && rec.DataValid != 0;
+    // Closing the port clears the readings but leaves each unit's answering
+    // state as it was, so the record alone would read "normal".
+    tile.Condition = portOpen ? UnitConditionOf(rec) : TUnitCondition::NotCommunicating;
+    tile.HasReading = portOpen && rec.CommState != CommLost && rec.DataValid != 0;
     if (tile.HasReading) {
         tile.LoadPct = std::max({rec.LoadPctA, rec.LoadPctB, rec.LoadPctC});
         tile.BattCapacity = rec.BattCapacity;
@@ -33,14 +36,14 @@ TOverviewTile TileOf(const TEquipItem& item, const TUpsInfoRec& rec, const TUnit
     return tile;
 }
 
-std::vector<TOverviewTile> CollectTiles() {
+std::vector<TOverviewTile> CollectTiles(bool portOpen) {
     std::vector<TOverviewTile> tiles;
     tiles.reserve(EquipList.Count);
     for (int pos = 1; pos <= EquipList.Count; ++pos) {
         const TEquipItem& item = EquipList.At(pos);
         const TUpsInfoRec* rec = RecordOf(item.Address);
         if (rec != nullptr)
-            tiles.push_back(TileOf(item, *rec, BusHealth.Units[item.Address]));
+            tiles.push_back(TileOf(item, *rec, BusHealth.Units[item.Address], portOpen));
     }
     return tiles;
 }

@@ -28,11 +28,13 @@ struct TOverviewTile {
     bool operator==(const TOverviewTile&) const = default;
 };
 
+// With the port closed no unit is heard, whatever its record last said: the
+// tile reads not communicating, as the unit's node in the tree does.
 [[nodiscard]] TOverviewTile TileOf(const TEquipItem& item, const TUpsInfoRec& rec,
-                                   const TUnitHealth& health);
+                                   const TUnitHealth& health, bool portOpen);
 // A tile for every unit of the device list, in list order, from EquipList,
 // UpsTable and BusHealth: on the thread that owns them only.
-[[nodiscard]] std::vector<TOverviewTile> CollectTiles();
+[[nodiscard]] std::vector<TOverviewTile> CollectTiles(bool portOpen);
 
 [[nodiscard]] inline bool NeedsAttention(const TOverviewTile& tile) {
     return tile.Condition != TUnitCondition::Normal;

@@ -59,8 +59,8 @@ TOverviewView::TOverviewView(QWidget* parent) : QWidget(parent), FModel(new TOve
     layout->addLayout(bar);
     layout->addWidget(lvTiles, 1);
 
-    connect(chkAttention, &QCheckBox::toggled, this, [this] { Refresh(FLastNow); });
-    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] { Refresh(FLastNow); });
+    connect(chkAttention, &QCheckBox::toggled, this, [this] { Refresh(FLastNow, FLastPortOpen); });
+    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] { Refresh(FLastNow, FLastPortOpen); });
     // Enter on the current tile, or a double-click.
     connect(lvTiles, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid())
@@ -77,12 +77,13 @@ void TOverviewView::ApplyLanguage(uint8_t language) {
         cbOrder->setItemText(i, Pick(OrderTexts[i], language));
     cbOrder->setAccessibleName(lblOrder->text().remove(u'&').remove(u':'));
     lvTiles->setAccessibleName(Pick(OverviewCaption, language));
-    Refresh(FLastNow);
+    Refresh(FLastNow, FLastPortOpen);
 }
 
-void TOverviewView::Refresh(int64_t now) {
+void TOverviewView::Refresh(int64_t now, bool portOpen) {
     FLastNow = now;
-    std::vector<TOverviewTile> tiles = CollectTiles();
+    FLastPortOpen = portOpen;
+    std::vector<TOverviewTile> tiles = CollectTiles(portOpen);
     ArrangeTiles(tiles, Order(), chkAttention->isChecked());
     for (int row : FModel->Show(std::move(tiles), now, FLanguage))
         lvTiles->update(FModel->index(row)); // nothing to do for a tile off the screen

@@ -24,7 +24,7 @@ public:
     void ApplyLanguage(uint8_t language);
     // Reads every listed unit and updates the tiles; `now` is the bus health
     // clock's time.
-    void Refresh(int64_t now);
+    void Refresh(int64_t now, bool portOpen);
 
     [[nodiscard]] TOverviewModel& Model() { return *FModel; }
 
@@ -41,4 +41,5 @@ private:
     TOverviewModel* FModel;
     uint8_t FLanguage = 0;
     int64_t FLastNow = 0;
+    bool FLastPortOpen = false;
 };

@@ -75,7 +75,7 @@ TEST(TileOf, FiguresOnlyFromAUnitThatAnswers) {
     TUnitHealth health;
     health.LastGoodAt = 5000;
 
-    const TOverviewTile live = TileOf(item, rec, health);
+    const TOverviewTile live = TileOf(item, rec, health, true);
     EXPECT_EQ(live.Name, "UPS 12");
     EXPECT_EQ(live.Condition, TUnitCondition::OnBattery);
     EXPECT_TRUE(live.HasReading);
@@ -85,7 +85,7 @@ TEST(TileOf, FiguresOnlyFromAUnitThatAnswers) {
     EXPECT_EQ(live.LastGoodAt, 5000);
 
     rec.CommState = CommLost;
-    const TOverviewTile silent = TileOf(item, rec, health);
+    const TOverviewTile silent = TileOf(item, rec, health, true);
     EXPECT_EQ(silent.Condition, TUnitCondition::NotCommunicating);
     EXPECT_FALSE(silent.HasReading);
     EXPECT_EQ(silent.LoadPct, 0);
@@ -94,7 +94,19 @@ TEST(TileOf, FiguresOnlyFromAUnitThatAnswers) {
     // Answering again, but not read since the port opened.
     rec.CommState = CommCommunicating;
     rec.DataValid = 0;
-    EXPECT_FALSE(TileOf(item, rec, health).HasReading);
+    EXPECT_FALSE(TileOf(item, rec, health, true).HasReading);
+
+    // The port closed: the readings were cleared, the answering state kept.
+    rec.DataValid = 0;
+    rec.UpsState = StateNone;
+    const TOverviewTile closed = TileOf(item, rec, health, false);
+    EXPECT_EQ(closed.Condition, TUnitCondition::NotCommunicating);
+    EXPECT_FALSE(closed.HasReading);
+    EXPECT_EQ(closed.LastGoodAt, 5000);
+    rec.DataValid = 1; // even a record still holding a reading
+    rec.UpsState = StateOnline;
+    EXPECT_EQ(TileOf(item, rec, health, false).Condition, TUnitCondition::NotCommunicating);
+    EXPECT_FALSE(TileOf(item, rec, health, false).HasReading);
 }
 
 TEST(CollectTiles, EveryListedUnitInListOrder) {
@@ -106,7 +118,7 @@ TEST(CollectTiles, EveryListedUnitInListOrder) {
     UpsTable[40].UpsState = StateBypass;
     UpsTable[3] = {};
     BusHealth.Units[3].LastGoodAt = 77;
-    const std::vector<TOverviewTile> tiles = CollectTiles();
+    const std::vector<TOverviewTile> tiles = CollectTiles(true);
     EXPECT_EQ(Addresses(tiles), (std::vector<int>{40, 3}));
     EXPECT_EQ(tiles[0].Condition, TUnitCondition::Bypass);
     EXPECT_EQ(tiles[1].Condition, TUnitCondition::NotCommunicating);

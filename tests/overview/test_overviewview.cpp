@@ -81,7 +81,7 @@ private slots:
 
     void filterAndOrderRearrangeTheTiles() {
         TOverviewView view;
-        view.Refresh(0);
+        view.Refresh(0, true);
         QCOMPARE(ShownAddresses(view), (QList<int>{2, 5, 9}));
         Child<QComboBox>(&view, "cbOrder")->setCurrentIndex(1); // by name
         QCOMPARE(ShownAddresses(view), (QList<int>{5, 9, 2}));
@@ -92,8 +92,15 @@ private slots:
         QCOMPARE(ShownAddresses(view), (QList<int>{9, 2}));
         // A unit that recovers leaves the filtered view at the next refresh.
         SetUnit(2, CommCommunicating, StateOnline);
-        view.Refresh(1000);
+        view.Refresh(1000, true);
         QCOMPARE(ShownAddresses(view), (QList<int>{9}));
+        // With the port closed no unit is heard: all of them need attention,
+        // also after the filter is set again between refreshes.
+        view.Refresh(2000, false);
+        QCOMPARE(ShownAddresses(view), (QList<int>{2, 5, 9}));
+        Child<QCheckBox>(&view, "chkAttention")->setChecked(false);
+        Child<QCheckBox>(&view, "chkAttention")->setChecked(true);
+        QCOMPARE(ShownAddresses(view), (QList<int>{2, 5, 9}));
     }
 
     void enterAndDoubleClickChooseTheUnit() {
@@ -101,7 +108,7 @@ private slots:
         view.resize(800, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.Refresh(0);
+        view.Refresh(0, true);
         QSignalSpy chosen(&view, &TOverviewView::UnitChosen);
         auto* tiles = Child<QListView>(&view, "lvTiles");
         tiles->setFocus();
@@ -129,7 +136,7 @@ private slots:
         auto* tiles = Child<QListView>(&view, "lvTiles");
         auto* delegate = new TPaintCounter(tiles);
         tiles->setItemDelegate(delegate);
-        view.Refresh(0);
+        view.Refresh(0, true);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy announced(&view.Model(), &QAbstractItemModel::dataChanged);
@@ -137,7 +144,7 @@ private slots:
         const auto drawnAfter = [&](int64_t now) {
             QCoreApplication::processEvents();
             delegate->Rows.clear();
-            view.Refresh(now);
+            view.Refresh(now, true);
             QCoreApplication::processEvents();
             return delegate->Rows;
         };
@@ -162,7 +169,7 @@ private slots:
         QCOMPARE(reset.count(), 0);
         // A unit added to the list rebuilds the rows.
         QVERIFY(AppendEquip({0, 11, "UPS eleven"}));
-        view.Refresh(60800);
+        view.Refresh(60800, true);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(view.Model().rowCount(), 4);
     }
@@ -171,7 +178,7 @@ private slots:
         TOverviewView view;
         view.resize(800, 400);
         view.show();
-        view.Refresh(0);
+        view.Refresh(0, true);
         auto* tiles = Child<QListView>(&view, "lvTiles");
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tiles);
         QVERIFY(list != nullptr);
