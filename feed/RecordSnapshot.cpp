@@ -4,6 +4,7 @@
 #include "record/EquipList.h"
 
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -25,12 +26,22 @@ bool Unchanged(const TUnitSnapshot& before, const TEquipItem& item, const std::s
 
 TRecordSnapshot TakeRecordSnapshot(const TPollEngine& engine, const TRecordSnapshot* previous) {
     TRecordSnapshot snapshot;
+    snapshot.PortOpen = engine.IsCommOpen();
     snapshot.Units.reserve(EquipList.Count);
+    std::optional<TUpsInfoRec> unheard;
     for (int pos = 1; pos <= EquipList.Count; ++pos) {
         const TEquipItem& item = EquipList.At(pos);
         const TUpsInfoRec* rec = RecordOf(item.Address);
         if (!rec)
             continue; // a damaged list names an address beyond the table
+        // Closing the port clears a record's readings but keeps how the unit
+        // last answered; a reader must not take a unit on a closed line for
+        // one that still answers.
+        if (!snapshot.PortOpen && rec->CommState != CommLost) {
+            unheard = *rec;
+            unheard->CommState = CommLost;
+            rec = &*unheard;
+        }
         const TUnitHealth& health = BusHealth.Units[item.Address];
         std::string name = ShownEquipName(item.Name);
         const std::size_t at = snapshot.Units.size();
@@ -42,6 +53,5 @@ TRecordSnapshot TakeRecordSnapshot(const TPollEngine& engine, const TRecordSnaps
     }
     snapshot.LastCycleMs = BusHealth.LastCycleMs;
     snapshot.CycleCount = BusHealth.CycleCount;
-    snapshot.PortOpen = engine.IsCommOpen();
     return snapshot;
 }

@@ -19,6 +19,6 @@ struct TRecordSnapshot {
 
 // Reads UpsTable, EquipList and BusHealth: only on the engine's thread. A
 // unit that is in previous, at the same place and exactly as it is now, is
-// shared with it.
+// shared with it. While the port is closed every unit reads as lost.
 [[nodiscard]] TRecordSnapshot TakeRecordSnapshot(const TPollEngine& engine,
                                                  const TRecordSnapshot* previous = nullptr);

@@ -88,7 +88,11 @@ TEST_F(DeskFeedTest, ClosingThePortIsSeenWithoutAReplyToFollow) {
     const auto reader = feed.Events.Subscribe(16);
     Engine.CloseComm();
     Engine.Timer1Timer(); // the tick that finds the port closed logs it
-    EXPECT_FALSE(feed.Snapshots.Current()->PortOpen);
+    const auto closed = feed.Snapshots.Current();
+    EXPECT_FALSE(closed->PortOpen);
+    // The record keeps the unit as answering; readers see it unheard.
+    ASSERT_EQ(UpsTable[3].CommState, CommCommunicating);
+    EXPECT_EQ(closed->Units[0].Record.CommState, CommLost);
     const std::vector<TStreamedEvent> events = reader->Take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Event.Code, 18);
