@@ -63,8 +63,9 @@ TEST_F(MetricsServerTest, OversizedRequestsAreTurnedAway) {
     for (const std::string& request : {longPath, longHeader, manyHeaders}) {
         const std::string answer = Exchange(Server.Port(), request);
         // An answer, if any, is an error; the server may also just close.
-        if (!answer.empty())
+        if (!answer.empty()) {
             EXPECT_EQ(answer.rfind("HTTP/1.1 4", 0), 0u) << answer.substr(0, 120);
+        }
     }
     ExpectScrapeWorks();
 }
