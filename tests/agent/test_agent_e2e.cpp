@@ -1,7 +1,8 @@
 // pelmora-agent against pelmora-sim: it polls and logs as the monitor does,
 // shows a unit switched to battery on /metrics and on MQTT, refuses to share
 // its port, ends on SIGTERM with event 21, which its event command still
-// hears, and its broker says "offline" when it is killed.
+// hears, takes its units offline on MQTT when the line goes, and its broker
+// says "offline" when it is killed.
 
 #include "base/ProgramFolder.h"
 #include "comm/SPComm.h"
@@ -190,6 +191,16 @@ TEST_F(AgentE2e, PublishesToMqttAndItsWillSaysOfflineWhenKilled) {
     EXPECT_TRUE(sub.WaitFor(isBatteryEvent));
     EXPECT_TRUE(sub.WaitFor("homeassistant/binary_sensor/site_line1/3_on_battery/config",
                             "site/line1/3/state"));
+
+    // The line goes (the simulator ends and its port with it): no unit is
+    // heard any more, and none may stay "online" in Home Assistant.
+    const std::size_t lineUp = sub.Count();
+    ASSERT_TRUE(Sim->StopWith(SIGTERM, 10000));
+    EXPECT_TRUE(
+        sub.WaitFor("site/line1/1/availability", "offline", std::chrono::seconds(10), lineUp))
+        << ReadBytes(Path("agent.log"));
+    EXPECT_TRUE(sub.WaitFor("site/line1/3/state", "\"communication\":\"lost\"",
+                            std::chrono::seconds(10), lineUp));
 
     const std::size_t before = sub.Count();
     ASSERT_TRUE(agent->StopWith(SIGKILL, 10000));
