@@ -60,7 +60,8 @@ TOverviewView::TOverviewView(QWidget* parent) : QWidget(parent), FModel(new TOve
     layout->addWidget(lvTiles, 1);
 
     connect(chkAttention, &QCheckBox::toggled, this, [this] { Refresh(FLastNow, FLastPortOpen); });
-    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] { Refresh(FLastNow, FLastPortOpen); });
+    connect(cbOrder, &QComboBox::currentIndexChanged, this,
+            [this] { Refresh(FLastNow, FLastPortOpen); });
     // Enter on the current tile, or a double-click.
     connect(lvTiles, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid())
