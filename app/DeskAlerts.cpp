@@ -37,6 +37,7 @@ TDeskAlerts::TDeskAlerts(TDeskFeed& feed, QMainWindow& window, const std::string
     FTray->show();
     FWindow.installEventFilter(this);
     FRefresh = new TBeatTimer(this, RefreshMs);
+    FRefresh->SetStride(TBeatTimer::ScreenStride);
     connect(FRefresh, &TBeatTimer::Timeout, this, &TDeskAlerts::Refresh);
     FRefresh->Start();
 }

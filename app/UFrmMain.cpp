@@ -67,7 +67,9 @@ constexpr int LeftPanelWidth = 180;
 // room, and the rest to the pages.
 constexpr int TreeStretch = 1;
 constexpr int PagesStretch = 4;
-// The status step runs at every beat, the view refresh at the step after the 5th.
+// The status step runs at every beat, the view refresh at the step after the
+// 5th. The beats come in pairs (the screen's stride), a pair counting as two
+// steps.
 constexpr uint8_t StatusStepsPerRefresh = 5;
 constexpr int StatusPanelWidths[4] = {180, 272, 232, 174};
 
@@ -192,6 +194,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
 
     Timer1 = new TBeatTimer(this);
     Timer1->setObjectName("Timer1");
+    Timer1->SetStride(TBeatTimer::ScreenStride);
     connect(Timer1, &TBeatTimer::Timeout, this, &TFrmMain::Timer1Timer);
 
     // Floating-point exceptions are masked by default on Linux, so arithmetic
@@ -540,7 +543,7 @@ void TFrmMain::Timer1Timer(int steps) {
     // The steps slept through only counted towards the next refresh.
     FStatusCount =
         uint8_t(std::min(FStatusCount + std::max(steps, 1) - 1, int(StatusStepsPerRefresh)));
-    StatusStep();
+    StatusStep(std::max(steps, 1));
     Timer1->Defer(FSeen ? 0 : StatusStepsPerRefresh - FStatusCount);
 }
 
@@ -554,11 +557,11 @@ bool TFrmMain::IsSeen() const {
     return !testAttribute(Qt::WA_WState_ExplicitShowHide) || IsOnScreen(*this);
 }
 
-void TFrmMain::StatusStep() {
+void TFrmMain::StatusStep(int steps) {
     if (FSeen) {
         UpdateDebugLabel();
         ShowPortState();
-        ShowLamps();
+        ShowLamps(steps);
         ShowMenusByProtocol();
     }
     if (FStatusCount < StatusStepsPerRefresh) {
@@ -635,12 +638,12 @@ void TFrmMain::NamePanel(int panel) {
         label->setAccessibleName(name);
 }
 
-void TFrmMain::ShowLamps() {
-    // A frame lights its lamp for three status steps; a steady stream keeps it lit.
-    auto step = [](uint8_t& count, TLamp* lamp) {
+void TFrmMain::ShowLamps(int steps) {
+    // A frame lights its lamp for three status steps, however many of them
+    // one call brings; a steady stream keeps it lit.
+    auto step = [steps](uint8_t& count, TLamp* lamp) {
         lamp->SetLit(count > 0);
-        if (count > 0)
-            --count;
+        count = uint8_t(std::max(0, count - steps));
     };
     step(TxLedCount, iLedTx);
     step(RxLedCount, iLedRx);

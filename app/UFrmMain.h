@@ -133,7 +133,7 @@ private:
     void PlaceWindow();
     [[nodiscard]] TWindowPlacement Placement() const;
 
-    void StatusStep();
+    void StatusStep(int steps);
     void ViewRefresh();
     // The graphs take their point of each view refresh, seen or not.
     void FeedGraphs(uint8_t sel, int selPos, const TUpsInfoRec& rec);
@@ -145,7 +145,7 @@ private:
     void ShowPortState();
     void SetPanelText(int panel, const std::string& text);
     void NamePanel(int panel);
-    void ShowLamps();
+    void ShowLamps(int steps);
     void ShowMenusByProtocol();
     void FillDebugEdits(int listPos);
     void ShowPage(int page);

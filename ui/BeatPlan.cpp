@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+int64_t TBeatPlan::TFollowing::Due() const {
+    const int64_t earliest = Last + 1 + Follower->BeatsToSpare();
+    const int64_t stride = std::max(1, Follower->Stride());
+    return (earliest + stride - 1) / stride * stride;
+}
+
 void TBeatPlan::Add(TBeatFollower* follower, int64_t now) {
     FFollowers.push_back({follower, now});
 }

@@ -5,7 +5,9 @@
 // last one it was given it can do without; a wake-up is planned for the
 // earliest follower due, and each follower due then gets all the beats it
 // was spared, in one call. A wake-up that comes late (the program was busy)
-// drops the beats it missed, as a periodic timer does.
+// drops the beats it missed, as a periodic timer does. A follower with a
+// stride is called only at beats that are multiples of it, so followers of
+// one stride come together at the same wake-ups whenever each started.
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,8 @@ public:
     [[nodiscard]] virtual int BeatsToSpare() const = 0;
     // `beats` beats (at least 1) have passed since the last call.
     virtual void Beat(int beats) = 0;
+    // The follower is due only at beats that are multiples of this.
+    [[nodiscard]] virtual int Stride() const { return 1; }
 
 protected:
     ~TBeatFollower() = default;
@@ -41,7 +45,7 @@ private:
     struct TFollowing {
         TBeatFollower* Follower;
         int64_t Last; // the beat it was last given
-        [[nodiscard]] int64_t Due() const { return Last + 1 + Follower->BeatsToSpare(); }
+        [[nodiscard]] int64_t Due() const;
     };
     std::vector<TFollowing> FFollowers;
     std::vector<TBeatFollower*> FWoken; // those of the wake-up under way

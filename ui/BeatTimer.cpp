@@ -75,6 +75,15 @@ void TBeatTimer::SetInterval(int milliseconds) {
         Source->Replan();
 }
 
+void TBeatTimer::SetStride(int beats) {
+    const int stride = std::max(1, beats);
+    if (stride == FStride)
+        return;
+    FStride = stride;
+    if (FActive && Source != nullptr)
+        Source->Replan();
+}
+
 void TBeatTimer::Start() {
     if (FActive)
         return;

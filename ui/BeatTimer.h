@@ -12,6 +12,11 @@
 // in fewer frames. The beat sleeps through the beats nobody needs: those
 // before a follower's interval ends, and those a follower has said it can
 // spare (Defer); it then gets them all at once at its next timeout.
+//
+// Work that only repaints the screen (the status step, the animations, the
+// tray) keeps to every other beat, ScreenStride: their repaints then come
+// together in five wake-ups a second, where beats of their own would wake the
+// program ten times.
 
 #include "ui/BeatPlan.h"
 
@@ -22,12 +27,17 @@ class TBeatTimer : public QObject, public TBeatFollower {
 public:
     static constexpr int BeatMs = 100;
     static constexpr int MaxSpareBeats = 600;
+    static constexpr int ScreenStride = 2;
 
     explicit TBeatTimer(QObject* parent = nullptr, int intervalMs = BeatMs);
     ~TBeatTimer() override;
 
     void SetInterval(int milliseconds);
     [[nodiscard]] int Interval() const { return FInterval; }
+    // Timeouts come only at beats that are multiples of `beats` on the
+    // shared grid; the time between is counted all the same.
+    void SetStride(int beats);
+    [[nodiscard]] int Stride() const override { return FStride; }
 
     // Starting an active follower keeps the time it has already counted.
     void Start();
@@ -53,5 +63,6 @@ private:
     int FInterval;
     int FCounted = 0; // milliseconds of beats since the last timeout
     int FSpare = 0;   // beats Defer spared, from the last one given
+    int FStride = 1;
     bool FActive = false;
 };

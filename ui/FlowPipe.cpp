@@ -12,10 +12,18 @@ namespace {
 constexpr int StepPixels = 2; // how far the marks move per interval
 } // namespace
 
+// Marks that move half their spacing or more between two pictures seem to
+// run the other way, so a picture moves them less than that: a fast flow
+// shows at the fastest speed that still reads the right way.
+int TFlowPipe::FramePixels(int steps) {
+    return std::min(steps * StepPixels, (MarkSpacing - 1) / 2);
+}
+
 TFlowPipe::TFlowPipe(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent), FOrientation(orientation), FSurround(InstrumentColours::MimicBackground) {
     // The pipe paints every pixel itself, so a step repaints this widget only.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetInterval(FTimer.Interval());
     connect(&FTimer, &TBeatTimer::Timeout, this, [this](int steps) {
         if (!IsOnScreen(*this))
             FTimer.Stop(); // the window's next exposure starts it again
@@ -40,6 +48,12 @@ void TFlowPipe::SetReversed(bool reversed) {
 // sooner than the interval.
 void TFlowPipe::SetInterval(int milliseconds) {
     FTimer.SetInterval(milliseconds);
+    // A flow slow enough to be shown every other beat joins the other
+    // pictures' wake-ups; a faster one keeps every beat.
+    const int stepsPerStride =
+        (TBeatTimer::ScreenStride * TBeatTimer::BeatMs + milliseconds - 1) / milliseconds;
+    const bool strideReadsRight = FramePixels(stepsPerStride) == stepsPerStride * StepPixels;
+    FTimer.SetStride(strideReadsRight ? TBeatTimer::ScreenStride : 1);
 }
 
 void TFlowPipe::SetFlowing(bool flowing) {
@@ -87,7 +101,7 @@ void TFlowPipe::hideEvent(QHideEvent*) {
 }
 
 void TFlowPipe::Step(int steps) {
-    FOffset = (FOffset + steps * StepPixels) % MarkSpacing;
+    FOffset = (FOffset + FramePixels(steps)) % MarkSpacing;
     update();
 }
 

@@ -44,6 +44,7 @@ protected:
 private:
     static constexpr int MarkSpacing = 12; // pixels between marks along the pipe
 
+    [[nodiscard]] static int FramePixels(int steps);
     void UpdateTimer();
     // Forgets the pictures drawn for the old look and paints anew.
     void Redraw();

@@ -299,6 +299,8 @@ TSingleLineDiagram::TSingleLineDiagram(TDiagramMode mode, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(PictureWidth, PictureHeight);
     FTimer.SetInterval(mode == TDiagramMode::Fault ? FaultFrameMs : FlowFrameMs);
+    // Shown every other beat, two frames on: the marks keep their speed.
+    FTimer.SetStride(TBeatTimer::ScreenStride);
     // Off the screen nothing is drawn and nothing wakes the program up; the
     // window's next exposure starts the marks again.
     connect(&FTimer, &TBeatTimer::Timeout, this, [this](int frames) {

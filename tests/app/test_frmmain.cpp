@@ -342,6 +342,14 @@ private slots:
             Tick(1);
             QVERIFY(rx->IsLit());
         }
+        // The beat brings its steps in pairs: a lamp keeps its time, not
+        // twice as long.
+        TxLedCount = 3;
+        const bool pairLit[] = {true, true, false};
+        for (bool lit : pairLit) {
+            FWin->Timer1Timer(2);
+            QCOMPARE(tx->IsLit(), lit);
+        }
     }
 
     void controlMenusByProtocol_data() {

@@ -3,6 +3,7 @@
 #include "base/LangText.h"
 #include "status/StatusCodes.h"
 #include "ui/AngularGauge.h"
+#include "ui/BeatTimer.h"
 #include "ui/FlowPipe.h"
 #include "ui/InstrumentColours.h"
 #include "ui/LedBar.h"
@@ -869,6 +870,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pipe)); // runs once on the screen
         QVERIFY(pipe.IsTimerRunning());
         QCOMPARE(pipe.Interval(), 60);
+    }
+
+    // Marks 12 pixels apart that move 10 between two pictures are seen
+    // moving 2 back: a charge would look like a discharge. A flow that slow
+    // pictures can show runs every other beat with the other animations.
+    void AFastFlowStillReadsTheRightWay() {
+        TFlowPipe pipe(Qt::Vertical);
+        const auto* beat = pipe.findChild<TBeatTimer*>();
+        QVERIFY(beat != nullptr);
+        const struct {
+            int Interval;
+            int Stride;
+        } cases[] = {
+            {500, TBeatTimer::ScreenStride}, {100, TBeatTimer::ScreenStride}, {90, 1}, {20, 1}};
+        for (const auto& c : cases) {
+            pipe.SetInterval(c.Interval);
+            QCOMPARE(beat->Stride(), c.Stride);
+        }
+        const int before = pipe.Offset();
+        pipe.Step(5); // a beat's worth at 20 ms
+        const int moved = (pipe.Offset() - before + 12) % 12;
+        QVERIFY2(moved > 0 && moved < 6, qPrintable(QString::number(moved)));
     }
 };
 

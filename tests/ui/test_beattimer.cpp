@@ -16,9 +16,11 @@ namespace {
 // A follower that spares what it is told and notes the beats it gets.
 struct TFollower : TBeatFollower {
     int Spare = 0;
+    int Every = 1;
     std::vector<int> Got;
     std::function<void()> OnBeat;
     int BeatsToSpare() const override { return Spare; }
+    int Stride() const override { return Every; }
     void Beat(int beats) override {
         Got.push_back(beats);
         if (OnBeat)
@@ -141,6 +143,28 @@ private slots:
             const int each = f->Spare + 1;
             QCOMPARE(f->Got, std::vector<int>(std::size_t(12 / each), each));
         }
+    }
+
+    // Followers of a stride come together whenever each joined: the beat
+    // wakes only at its multiples, however the followers' own times fall.
+    void followersOfAStrideShareTheirWakeUps() {
+        TBeatPlan plan;
+        TFollower frames; // every beat's worth, shown every other beat
+        TFollower slower; // needs a call every fourth beat or so
+        frames.Every = slower.Every = 2;
+        slower.Spare = 2;
+        plan.Add(&frames, 0);
+        int64_t now = 0;
+        QCOMPARE(Run(plan, now, 1), std::vector<int64_t>{});
+        plan.Add(&slower, 1); // joins between two wake-ups
+        QCOMPARE(Run(plan, now, 12), (std::vector<int64_t>{2, 4, 6, 8, 10, 12}));
+        QCOMPARE(frames.Got, std::vector<int>(6, 2));
+        QCOMPARE(slower.Got, (std::vector<int>{3, 4, 4}));
+        // A follower without a stride still gets the beats in between.
+        TFollower engine;
+        plan.Add(&engine, 12);
+        QCOMPARE(Run(plan, now, 16), (std::vector<int64_t>{13, 14, 15, 16}));
+        QCOMPARE(frames.Got.size(), std::size_t(8));
     }
 
     // A follower that stops sparing during the sleep is called at the next
