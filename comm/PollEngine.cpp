@@ -306,13 +306,14 @@ void TPollEngine::TransmitOrEnd() {
         WaitTicks = TicksPerTransmission;
     } else {
         AwaitingReply = 0;
-        NoteRecordsChanged();
+        NoteRequestEnd();
     }
 }
 
 void TPollEngine::Transmit() {
     SendFrame(TxBuffer.data(), static_cast<uint16_t>(TxLength));
     FReplyIn = TReplyIn::None;
+    FReplyNoted = false;
     const int64_t now = Clock();
     FSentAt = now + LineTimeMs(UserPara.PortInfo.BaudRate, TxLength);
     FDeadline = now + ReplyTimeoutMs;
@@ -351,7 +352,7 @@ void TPollEngine::FastTransmitOrEnd() {
     }
     FReplyIn = TReplyIn::None;
     AwaitingReply = 0;
-    NoteRecordsChanged();
+    NoteRequestEnd();
 }
 
 // How long the next fast transmission must wait. A line that never falls
@@ -426,6 +427,12 @@ void TPollEngine::Comm1ReceiveData(const uint8_t* buffer, uint16_t length) {
         RecordNoteFrame(*rec);
     NoteReplyForWait(ok, otherAddress);
     NoteRecordsChanged();
+    FReplyNoted = true;
+}
+
+void TPollEngine::NoteRequestEnd() {
+    if (!FReplyNoted)
+        NoteRecordsChanged();
 }
 
 void TPollEngine::NoteRecordsChanged() {

@@ -140,9 +140,10 @@ public:
     TTraceSink* Trace = nullptr;                   // the trace window, when there is one
     std::function<void(int delayMs)> ScheduleStep; // set by the host for fast poll
     std::function<int64_t()> Clock = SteadyMs;     // milliseconds, for reply times
-    // Called on the engine's thread after each reply has been handled and
-    // after each request has ended, when the records may have changed; the
-    // readers' feed takes its snapshot here. Must not wait on anything.
+    // Called on the engine's thread after each reply has been handled, and
+    // when a request ends with a transmission that brought none, when the
+    // records may have changed; the readers' feed takes its snapshot here.
+    // Must not wait on anything.
     std::function<void()> RecordsChanged;
 
     // Request state, read by the trace window's debug grid.
@@ -177,6 +178,7 @@ private:
     void CountDownDataLog();
     void CountDownReopen();
     void HandleGoodReply(TUpsInfoRec* rec);
+    void NoteRequestEnd();
     void NoteRecordsChanged();
 
     TComm& FComm;
@@ -198,4 +200,7 @@ private:
     int64_t FLineFreeAt = 0;
     int64_t FQuietAt = 0;
     int32_t FLongestReply = 0; // bytes, of the request in progress
+    // A reply was noted and nothing went out since: the end of the request
+    // has nothing new to tell, and a snapshot of 252 units is not free.
+    bool FReplyNoted = false;
 };

@@ -181,6 +181,30 @@ TEST_F(FastPollTest, ReplyEndsTheWaitAndTheNextRequestGoesOutAtOnce) {
     EXPECT_EQ(UpsTable[7].OkCount, 1);
 }
 
+// The readers' snapshot is taken at each reply, and at the end of a request
+// only when its last transmission brought none: a request answered at once
+// is one snapshot, not two.
+TEST_F(FastPollTest, EachRequestTellsItsChangesOnce) {
+    AddDevice(5);
+    AddDevice(7);
+    ReplyDelayMs = {{5, 30}};                       // 7 is silent
+    std::vector<std::pair<uint8_t, int32_t>> noted; // address polled, its requests then
+    Engine.RecordsChanged = [&noted] {
+        noted.emplace_back(EquipList.PollAddress, UpsTable[EquipList.PollAddress].SendCount);
+    };
+    ASSERT_TRUE(Engine.Start());
+    Engine.Timer1Timer();
+    AnswerNewTransmission();
+    for (int rounds = 0; UpsTable[5].OkCount < 2; ++rounds) {
+        ASSERT_LT(rounds, 1000);
+        RunFor(10);
+    }
+    // 5's reply; 7's request (one transmission with the fixture's resends)
+    // told once, at its end; then 5's next reply.
+    const std::vector<std::pair<uint8_t, int32_t>> expected = {{5, 1}, {7, 1}, {5, 2}};
+    EXPECT_EQ(noted, expected);
+}
+
 TEST_F(FastPollTest, SilentUnitEndsAtItsTimeOutAndStillTurnsToErrorThenLost) {
     AddDevice(5);
     ASSERT_TRUE(Engine.Start());
