@@ -190,16 +190,25 @@ int32_t TPollEngine::QuietTicks() const {
         return 0;
     int32_t quiet = std::numeric_limits<int32_t>::max();
     if (open) {
-        // Only a fixed wait counts down; a fast one ends at a reply.
-        if (!AwaitingReply || FastRequest)
+        if (!AwaitingReply)
             return 0;
-        quiet = WaitTicks;
+        quiet = FastRequest ? FastQuietTicks() : WaitTicks;
     } else if (ReopenCountdown > 0) {
         quiet = ReopenCountdown - 1;
     }
     if (RecCountdown > 0)
         return std::min(quiet, RecCountdown);
     return UserPara.RecInterval > 0 ? 0 : quiet;
+}
+
+// A fast wait ends at a reply or at its time-out, and the host's step comes
+// for either; the ticks before the time-out only find the wait going on.
+// Without a host's step, the tick is what ends the wait.
+int32_t TPollEngine::FastQuietTicks() const {
+    if (!ScheduleStep || FastWaitOver())
+        return 0;
+    const int64_t left = FDeadline - Clock();
+    return left > 0 ? int32_t((left - 1) / EngineTimerInterval) : 0;
 }
 
 void TPollEngine::PortHungUp() {

@@ -113,11 +113,12 @@ public:
 
     // The 100 ms tick.
     void Timer1Timer();
-    // Ticks from now on that would only count down: a fixed wait, the data
-    // log's countdown, the countdown to the next try of a lost port. The host
-    // may hold them back and give them all at once with the tick after them.
-    // 0 whenever the next tick may do more (a request to build, a port that
-    // changed, fast poll, a shown trace window).
+    // Ticks from now on that would only count down: a fixed wait, a fast
+    // wait before its time-out (the host's step ends it), the data log's
+    // countdown, the countdown to the next try of a lost port. The host may
+    // hold them back and give them all at once with the tick after them. 0
+    // whenever the next tick may do more (a request to build, a port that
+    // changed, a fast wait without a host's step, a shown trace window).
     [[nodiscard]] int32_t QuietTicks() const;
     // The port's device went away (adapter unplugged, the other end closed):
     // the port is closed as if by the user, and then tried again every
@@ -171,6 +172,7 @@ private:
     void TransmitOrEnd();
     void Transmit();
     [[nodiscard]] bool FastWaitOver() const;
+    [[nodiscard]] int32_t FastQuietTicks() const;
     void FastTransmitOrEnd();
     void NoteReplyForWait(bool ok, bool fromOtherAddress);
     [[nodiscard]] int64_t FastHoldOffMs() const;

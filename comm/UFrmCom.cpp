@@ -47,7 +47,10 @@ TFrmCom::TFrmCom(TEventLog& eventLog, TDataLog& dataLog, QWidget* parent,
     FStepTimer = new QTimer(this);
     FStepTimer->setSingleShot(true);
     FStepTimer->setTimerType(Qt::PreciseTimer);
-    connect(FStepTimer, &QTimer::timeout, this, [this] { FEngine.FastStep(); });
+    connect(FStepTimer, &QTimer::timeout, this, [this] {
+        FEngine.FastStep();
+        SpareQuietTicks(); // the next request's wait
+    });
     FEngine.ScheduleStep = [this](int delayMs) { FStepTimer->start(delayMs); };
     if (!opened) {
         QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(),

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -58,6 +59,18 @@ protected:
         Engine.ScheduleStep = [this](int delayMs) { StepAt = Now + delayMs; };
     }
 
+    // What a tick could change of the line and the request.
+    [[nodiscard]] auto Effects() {
+        return std::tuple{CommDebug.TxFrames,
+                          CommDebug.RxFrames,
+                          LoggedEvents().size(),
+                          Engine.AwaitingReply,
+                          Engine.SendTries,
+                          EquipList.PollAddress,
+                          StepAt,
+                          Engine.IsCommOpen()};
+    }
+
     // Runs the host and the bus until the clock reaches `until`.
     void RunUntil(int64_t until) {
         for (;;) {
@@ -84,7 +97,14 @@ protected:
                 Engine.FastStep();
             } else {
                 NextTickAt += EngineTimerInterval;
+                // A tick the engine said the host might sleep through does
+                // nothing, whatever the line is doing.
+                const bool quiet = Engine.QuietTicks() > 0;
+                const auto before = Effects();
                 Engine.Timer1Timer();
+                if (quiet) {
+                    EXPECT_EQ(Effects(), before) << "a quiet tick at " << Now;
+                }
                 (void)Pty.Read(1 << 16, 0ms); // keep the line drained
             }
             AnswerNewTransmission();
@@ -203,6 +223,24 @@ TEST_F(FastPollTest, EachRequestTellsItsChangesOnce) {
     // told once, at its end; then 5's next reply.
     const std::vector<std::pair<uint8_t, int32_t>> expected = {{5, 1}, {7, 1}, {5, 2}};
     EXPECT_EQ(noted, expected);
+}
+
+// The host's step ends a fast wait, at a reply or at the time-out, so the
+// host may sleep through the ticks before the time-out; a reply in, the next
+// tick counts again.
+TEST_F(FastPollTest, AFastWaitSparesTheTicksBeforeItsTimeOut) {
+    AddDevice(5);
+    ASSERT_TRUE(Engine.Start());
+    Engine.Timer1Timer();
+    ASSERT_TRUE(Engine.AwaitingReply && Engine.FastRequest);
+    EXPECT_EQ(Engine.QuietTicks(), (TestTimeoutMs - 1) / EngineTimerInterval);
+    Now += 250;
+    EXPECT_EQ(Engine.QuietTicks(), (TestTimeoutMs - 251) / EngineTimerInterval);
+    Deliver(Frame('R', 5));
+    EXPECT_EQ(Engine.QuietTicks(), 0) << "a reply in";
+    Engine.FastStep(); // the next request, the same unit
+    Now += TestTimeoutMs - 50;
+    EXPECT_EQ(Engine.QuietTicks(), 0) << "the time-out falls before the next tick";
 }
 
 TEST_F(FastPollTest, SilentUnitEndsAtItsTimeOutAndStillTurnsToErrorThenLost) {

@@ -285,7 +285,8 @@ TEST_F(PollEngineReplug, QuietTicksOnlyCountDown) {
     EXPECT_GT(held, ticks / 2) << "most ticks only count down";
 }
 
-TEST_F(PollEngineTest, AFastRequestHasNoQuietTicks) {
+// Without the host's step, only the tick ends a fast wait.
+TEST_F(PollEngineTest, AFastRequestWithoutAHostStepHasNoQuietTicks) {
     AddDevice(5);
     ASSERT_TRUE(Engine.Start());
     Ticks(2);
