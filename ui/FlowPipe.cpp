@@ -50,8 +50,9 @@ void TFlowPipe::SetInterval(int milliseconds) {
     FTimer.SetInterval(milliseconds);
     // A flow slow enough to be shown every other beat joins the other
     // pictures' wake-ups; a faster one keeps every beat.
+    const int interval = FTimer.Interval(); // at least 1 ms
     const int stepsPerStride =
-        (TBeatTimer::ScreenStride * TBeatTimer::BeatMs + milliseconds - 1) / milliseconds;
+        (TBeatTimer::ScreenStride * TBeatTimer::BeatMs + interval - 1) / interval;
     const bool strideReadsRight = FramePixels(stepsPerStride) == stepsPerStride * StepPixels;
     FTimer.SetStride(strideReadsRight ? TBeatTimer::ScreenStride : 1);
 }

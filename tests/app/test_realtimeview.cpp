@@ -883,7 +883,8 @@ private slots:
             int Interval;
             int Stride;
         } cases[] = {
-            {500, TBeatTimer::ScreenStride}, {100, TBeatTimer::ScreenStride}, {90, 1}, {20, 1}};
+            {500, TBeatTimer::ScreenStride}, {100, TBeatTimer::ScreenStride}, {90, 1}, {20, 1},
+            {0, 1}};
         for (const auto& c : cases) {
             pipe.SetInterval(c.Interval);
             QCOMPARE(beat->Stride(), c.Stride);
