@@ -180,9 +180,19 @@ void TPollEngine::Timer1Timer() {
     CountDownDataLog();
     if (Trace)
         Trace->ShowRecCountdown(RecCountdown);
+    TellChanges();
 }
 
 int32_t TPollEngine::QuietTicks() const {
+    const int32_t quiet = LineQuietTicks();
+    if (!FChangesUntold)
+        return quiet;
+    // The tick at or after the gap's end tells the changes.
+    const int64_t left = FToldAt + ChangesGapMs - Clock();
+    return std::min(quiet, left > 0 ? int32_t((left - 1) / EngineTimerInterval) : 0);
+}
+
+int32_t TPollEngine::LineQuietTicks() const {
     if (FStopped || (TraceVisible && Trace))
         return 0;
     const bool open = IsCommOpen();
@@ -445,6 +455,18 @@ void TPollEngine::NoteRequestEnd() {
 }
 
 void TPollEngine::NoteRecordsChanged() {
+    FChangesUntold = true;
+    TellChanges();
+}
+
+void TPollEngine::TellChanges() {
+    if (!FChangesUntold)
+        return;
+    const int64_t now = Clock();
+    if (now < FToldAt + ChangesGapMs)
+        return;
+    FChangesUntold = false;
+    FToldAt = now;
     if (RecordsChanged)
         RecordsChanged();
 }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 class TComm;
@@ -51,6 +52,11 @@ constexpr uint8_t LedOnCount = 3;
 // Fast poll: time a unit may take to start its answer, plus the scheduling of
 // this program and of the port's threads.
 constexpr int FastReplyMarginMs = 250;
+// Readers are told of changed records at most this often. Fast poll answers
+// ten requests a second, and a reader's snapshot of 252 units at each one
+// cost more than everything else the desk does; readers look a few times a
+// second at most.
+constexpr int RecordsChangedGapMs = 250;
 
 // Fast poll: how long a transmission waits for its reply. The request and the
 // longest reply on the line at `baud` (10 bits a character), the port's read
@@ -144,8 +150,11 @@ public:
     // Called on the engine's thread after each reply has been handled, and
     // when a request ends with a transmission that brought none, when the
     // records may have changed; the readers' feed takes its snapshot here.
-    // Must not wait on anything.
+    // Must not wait on anything. At most once every ChangesGapMs: changes
+    // within the gap are told together, at the first reply, request end or
+    // tick after it (a tick that tells is never a quiet one).
     std::function<void()> RecordsChanged;
+    int32_t ChangesGapMs = RecordsChangedGapMs;
 
     // Request state, read by the trace window's debug grid.
     uint8_t AwaitingReply = 0; // 0 / 255: a request is being transmitted or waited for
@@ -182,6 +191,8 @@ private:
     void HandleGoodReply(TUpsInfoRec* rec);
     void NoteRequestEnd();
     void NoteRecordsChanged();
+    void TellChanges();
+    [[nodiscard]] int32_t LineQuietTicks() const;
 
     TComm& FComm;
     TEventLog& FEventLog;
@@ -205,4 +216,7 @@ private:
     // A reply was noted and nothing went out since: the end of the request
     // has nothing new to tell, and a snapshot of 252 units is not free.
     bool FReplyNoted = false;
+    // Changes not yet told for the gap, and when they were last told.
+    bool FChangesUntold = false;
+    int64_t FToldAt = std::numeric_limits<int64_t>::min();
 };

@@ -51,12 +51,14 @@ protected:
     int64_t NoiseUntil = 0;
     int64_t NextNoiseAt = 0;
     int NoiseEveryMs = 0;
+    std::vector<int64_t> ToldAt; // when the engine told its readers of changes
 
     void SetUp() override {
         PollEngineTest::SetUp();
         UserPara.PortInfo.FastPoll = true;
         Engine.Clock = [this] { return Now; };
         Engine.ScheduleStep = [this](int delayMs) { StepAt = Now + delayMs; };
+        Engine.RecordsChanged = [this] { ToldAt.push_back(Now); };
     }
 
     // What a tick could change of the line and the request.
@@ -68,7 +70,8 @@ protected:
                           Engine.SendTries,
                           EquipList.PollAddress,
                           StepAt,
-                          Engine.IsCommOpen()};
+                          Engine.IsCommOpen(),
+                          ToldAt.size()};
     }
 
     // Runs the host and the bus until the clock reaches `until`.
@@ -201,10 +204,11 @@ TEST_F(FastPollTest, ReplyEndsTheWaitAndTheNextRequestGoesOutAtOnce) {
     EXPECT_EQ(UpsTable[7].OkCount, 1);
 }
 
-// The readers' snapshot is taken at each reply, and at the end of a request
+// Without a gap, readers are told at each reply, and at the end of a request
 // only when its last transmission brought none: a request answered at once
-// is one snapshot, not two.
+// is told once, not twice.
 TEST_F(FastPollTest, EachRequestTellsItsChangesOnce) {
+    Engine.ChangesGapMs = 0;
     AddDevice(5);
     AddDevice(7);
     ReplyDelayMs = {{5, 30}};                       // 7 is silent
@@ -223,6 +227,28 @@ TEST_F(FastPollTest, EachRequestTellsItsChangesOnce) {
     // told once, at its end; then 5's next reply.
     const std::vector<std::pair<uint8_t, int32_t>> expected = {{5, 1}, {7, 1}, {5, 2}};
     EXPECT_EQ(noted, expected);
+}
+
+// Readers are told at most once a gap: the replies within it are told
+// together, by the first reply or tick after it, and the host does not sleep
+// through that tick.
+TEST_F(FastPollTest, ChangesWithinTheGapAreToldTogether) {
+    AddDevice(5);
+    AddDevice(7);
+    ReplyDelayMs = {{5, 30}, {7, 50}};
+    ASSERT_TRUE(Engine.Start());
+    Engine.Timer1Timer();
+    AnswerNewTransmission();
+    RunFor(350);
+    // Replies at 1030, 1080, 1110, ..., 1240, 1270: the first is told at
+    // once; the rest wait for the gap's end at 1280, which falls between
+    // replies, so the tick at 1300 tells them.
+    const std::vector<int64_t> early = {1030, 1300};
+    EXPECT_EQ(ToldAt, early);
+    RunFor(2000);
+    for (std::size_t i = 1; i < ToldAt.size(); ++i)
+        EXPECT_GE(ToldAt[i] - ToldAt[i - 1], RecordsChangedGapMs) << "tell " << i;
+    EXPECT_GE(ToldAt.size(), std::size_t(2350 / (RecordsChangedGapMs + EngineTimerInterval)));
 }
 
 // The host's step ends a fast wait, at a reply or at the time-out, so the

@@ -133,6 +133,7 @@ TEST(EventStream, AWakeEndsAWaitWithoutAnEvent) {
 TEST_F(DeskFeedTest, ReadersOnOtherThreadsNeverSeeAHalfMadeSnapshot) {
     for (uint8_t address = 1; address <= 8; ++address)
         AddDevice(address);
+    Engine.ChangesGapMs = 0; // a snapshot at every reply: the most hand-overs to race
     TDeskFeed feed(Engine, Events);
     const auto reader = feed.Events.Subscribe(4);
     std::atomic<bool> done{false};
