@@ -12,7 +12,11 @@
 #include <QHideEvent>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 bool TFrmCom::TNoticePoster::Post(TCommNotice notice) {
     // Runs on a worker thread: only queue. A notice still queued when the
@@ -20,11 +24,19 @@ bool TFrmCom::TNoticePoster::Post(TCommNotice notice) {
     TFrmCom* owner = &FOwner;
     return QMetaObject::invokeMethod(
         owner,
-        [owner, notice = std::move(notice)]() mutable {
-            owner->Comm1.DeliverNotice(std::move(notice));
-            owner->SpareQuietTicks(); // a lost port, say
-        },
+        [owner, notice = std::move(notice)]() mutable { owner->DeliverNotice(std::move(notice)); },
         Qt::QueuedConnection);
+}
+
+void TFrmCom::DeliverNotice(TCommNotice notice) {
+    {
+        FDelivering = true;
+        const auto delivered = qScopeGuard([this] { FDelivering = false; });
+        Comm1.DeliverNotice(std::move(notice));
+    }
+    if (std::exchange(FStepAfterNotice, false))
+        FEngine.FastStep();
+    SpareQuietTicks(); // a lost port, the next request's wait
 }
 
 // The engine counts its waits in ticks: one tick a beat.
@@ -51,7 +63,13 @@ TFrmCom::TFrmCom(TEventLog& eventLog, TDataLog& dataLog, QWidget* parent,
         FEngine.FastStep();
         SpareQuietTicks(); // the next request's wait
     });
-    FEngine.ScheduleStep = [this](int delayMs) { FStepTimer->start(delayMs); };
+    FEngine.ScheduleStep = [this](int delayMs) {
+        FStepAfterNotice = delayMs <= 0 && FDelivering;
+        if (FStepAfterNotice)
+            FStepTimer->stop();
+        else
+            FStepTimer->start(std::max(delayMs, 0));
+    };
     if (!opened) {
         QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(),
                              QString::fromStdString(StartPortErrorText(

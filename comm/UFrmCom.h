@@ -70,6 +70,9 @@ private:
 
     void InstallProtocols();
     void BuildTraceView();
+    // One notice of the port on the user-interface thread, and the engine's
+    // step it asked for at once.
+    void DeliverNotice(TCommNotice notice);
     // Lets the beat hold back the engine's quiet ticks; said again after
     // anything that may change what the next tick does.
     void SpareQuietTicks();
@@ -84,5 +87,9 @@ private:
     TPollEngine FEngine;
     TBeatTimer* Timer1 = nullptr;
     QTimer* FStepTimer = nullptr; // fast poll: the engine's next step
+    // A reply asks for the next step at once: it is taken as soon as the
+    // notice has been delivered, not on another pass of the event loop.
+    bool FDelivering = false;
+    bool FStepAfterNotice = false;
     TTraceView* FTraceView = nullptr;
 };

@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(CommDebug.TxFrames, 1);
         QCOMPARE(FPty->Read(2, 5s), std::string("Q\x05"));
         FPty->Write("R\x05");
-        QTRY_COMPARE(CommDebug.TxFrames, 2);
-        QCOMPARE(UpsTable[5].OkCount, 1);
+        QTRY_COMPARE(UpsTable[5].OkCount, 1);
+        QCOMPARE(CommDebug.TxFrames, 2); // sent with the reply's delivery
         QCOMPARE(FPty->Read(2, 5s), std::string("Q\x05"));
         // No answer: the time-out (4 bytes at 9600 baud, 20 ms, the margin)
         // sends the next one.
