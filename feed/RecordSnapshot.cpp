@@ -3,6 +3,8 @@
 #include "comm/PollEngine.h"
 #include "record/EquipList.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -16,10 +18,34 @@ template <typename T> bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Byte for byte too, but for the alarm lists' unused ends: readers go no
+// further than the counts, and the two lists are two thirds of a record,
+// compared for every listed unit at every snapshot.
+bool SameRecord(const TUpsInfoRec& a, const TUpsInfoRec& b) {
+    static_assert(std::is_standard_layout_v<TUpsInfoRec>);
+    if (a.AlarmCount != b.AlarmCount || a.LoggedAlarmCount != b.LoggedAlarmCount)
+        return false;
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    const auto same = [&](std::size_t from, std::size_t to) {
+        return std::memcmp(pa + from, pb + from, to - from) == 0;
+    };
+    const auto listEnd = [](std::size_t list, uint8_t count) {
+        return list + std::min<std::size_t>(count, MaxAlarmCodes) * sizeof(int32_t);
+    };
+    constexpr std::size_t alarms = offsetof(TUpsInfoRec, AlarmCodes);
+    constexpr std::size_t afterAlarms = offsetof(TUpsInfoRec, AlarmCount);
+    constexpr std::size_t logged = offsetof(TUpsInfoRec, LoggedAlarmCodes);
+    constexpr std::size_t afterLogged = offsetof(TUpsInfoRec, LoggedAlarmCount);
+    return same(0, listEnd(alarms, a.AlarmCount)) &&
+           same(afterAlarms, listEnd(logged, a.LoggedAlarmCount)) &&
+           same(afterLogged, sizeof(TUpsInfoRec));
+}
+
 bool Unchanged(const TUnitSnapshot& before, const TEquipItem& item, const std::string& name,
                const TUpsInfoRec& rec, const TUnitHealth& health) {
     return before.Address == item.Address && before.Name == name &&
-           SameBytes(before.Record, rec) && SameBytes(before.Health, health);
+           SameRecord(before.Record, rec) && SameBytes(before.Health, health);
 }
 
 } // namespace

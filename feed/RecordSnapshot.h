@@ -18,7 +18,7 @@ struct TRecordSnapshot {
 };
 
 // Reads UpsTable, EquipList and BusHealth: only on the engine's thread. A
-// unit that is in previous, at the same place and exactly as it is now, is
+// unit that is in previous, at the same place and as readers see it now, is
 // shared with it. While the port is closed every unit reads as lost.
 [[nodiscard]] TRecordSnapshot TakeRecordSnapshot(const TPollEngine& engine,
                                                  const TRecordSnapshot* previous = nullptr);

@@ -78,6 +78,36 @@ TEST_F(DeskFeedTest, AReplySharesTheUnitsItDidNotChange) {
     EXPECT_TRUE(edited.Units.SharesWith(0, moved->Units, 0));
 }
 
+// A unit is shared with the snapshot before while nothing a reader can see
+// of it changed: the alarm lists count only as far as their counts.
+TEST_F(DeskFeedTest, AUnitIsSharedWhileNothingReadersSeeOfItChanged) {
+    AddDevice(9);
+    UpsTable[9].AlarmCount = 2;
+    UpsTable[9].LoggedAlarmCount = 1;
+    struct TCase {
+        const char* What;
+        void (*Edit)(TUpsInfoRec&);
+        bool Shared;
+    };
+    const TCase cases[] = {
+        {"an alarm past the count", [](TUpsInfoRec& r) { r.AlarmCodes[2] = 5; }, true},
+        {"a logged alarm past the count", [](TUpsInfoRec& r) { r.LoggedAlarmCodes[79] = 5; }, true},
+        {"an alarm within the count", [](TUpsInfoRec& r) { r.AlarmCodes[1] = 5; }, false},
+        {"a logged alarm within the count", [](TUpsInfoRec& r) { r.LoggedAlarmCodes[0] = 5; }, false},
+        {"the alarm count", [](TUpsInfoRec& r) { r.AlarmCount = 3; }, false},
+        {"the field after the alarm count", [](TUpsInfoRec& r) { r.AlarmsReported ^= 1; }, false},
+        {"the field after the logged count", [](TUpsInfoRec& r) { r.ParallelId ^= 1; }, false},
+        {"a counter before the lists", [](TUpsInfoRec& r) { ++r.FailCount; }, false},
+        {"the last field", [](TUpsInfoRec& r) { r.DataValid ^= 1; }, false},
+    };
+    for (const TCase& c : cases) {
+        const TRecordSnapshot before = TakeRecordSnapshot(Engine);
+        c.Edit(UpsTable[9]);
+        const TRecordSnapshot after = TakeRecordSnapshot(Engine, &before);
+        EXPECT_EQ(after.Units.SharesWith(0, before.Units, 0), c.Shared) << c.What;
+    }
+}
+
 TEST_F(DeskFeedTest, ClosingThePortIsSeenWithoutAReplyToFollow) {
     AddDevice(3);
     TDeskFeed feed(Engine, Events);
