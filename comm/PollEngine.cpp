@@ -180,12 +180,13 @@ void TPollEngine::Timer1Timer() {
     CountDownDataLog();
     if (Trace)
         Trace->ShowRecCountdown(RecCountdown);
-    TellChanges();
+    if (!StepComing())
+        TellChanges();
 }
 
 int32_t TPollEngine::QuietTicks() const {
     const int32_t quiet = LineQuietTicks();
-    if (!FChangesUntold)
+    if (!FChangesUntold || StepComing())
         return quiet;
     // The tick at or after the gap's end tells the changes.
     const int64_t left = FToldAt + ChangesGapMs - Clock();
@@ -281,6 +282,13 @@ void TPollEngine::FastStep() {
     if (FStopped || !IsCommOpen() || !AwaitingReply || !FastRequest)
         return;
     PollTick();
+    TellChanges();
+}
+
+// A fast wait always ends with the host's step, at a reply or at its
+// time-out; that step tells the changes held back, and no tick is needed.
+bool TPollEngine::StepComing() const {
+    return ScheduleStep && AwaitingReply && FastRequest && !FStopped && IsCommOpen();
 }
 
 void TPollEngine::StartNextRequest() {

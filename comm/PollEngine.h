@@ -152,7 +152,8 @@ public:
     // records may have changed; the readers' feed takes its snapshot here.
     // Must not wait on anything. At most once every ChangesGapMs: changes
     // within the gap are told together, at the first reply, request end or
-    // tick after it (a tick that tells is never a quiet one).
+    // fast step after it, or, outside a fast wait, at the first tick after it
+    // (never a quiet one).
     std::function<void()> RecordsChanged;
     int32_t ChangesGapMs = RecordsChangedGapMs;
 
@@ -192,6 +193,7 @@ private:
     void NoteRequestEnd();
     void NoteRecordsChanged();
     void TellChanges();
+    [[nodiscard]] bool StepComing() const;
     [[nodiscard]] int32_t LineQuietTicks() const;
 
     TComm& FComm;

@@ -229,26 +229,41 @@ TEST_F(FastPollTest, EachRequestTellsItsChangesOnce) {
     EXPECT_EQ(noted, expected);
 }
 
-// Readers are told at most once a gap: the replies within it are told
-// together, by the first reply or tick after it, and the host does not sleep
-// through that tick.
+// Readers are told at most once a gap: the changes within it are told
+// together. In a fast wait the host's step tells them, at the reply or the
+// time-out, and the ticks before it stay quiet.
 TEST_F(FastPollTest, ChangesWithinTheGapAreToldTogether) {
     AddDevice(5);
     AddDevice(7);
-    ReplyDelayMs = {{5, 30}, {7, 50}};
+    AddDevice(9);
+    ReplyDelayMs = {{5, 30}, {7, 50}}; // 9 is silent
     ASSERT_TRUE(Engine.Start());
     Engine.Timer1Timer();
     AnswerNewTransmission();
-    RunFor(350);
-    // Replies at 1030, 1080, 1110, ..., 1240, 1270: the first is told at
-    // once; the rest wait for the gap's end at 1280, which falls between
-    // replies, so the tick at 1300 tells them.
-    const std::vector<int64_t> early = {1030, 1300};
+    RunFor(800);
+    // 5 answers at 1030 (told), 7 at 1080 within the gap; 9's wait then
+    // ends at its time-out, 1080 + TestTimeoutMs.
+    const std::vector<int64_t> early = {1030, 1080 + TestTimeoutMs};
     EXPECT_EQ(ToldAt, early);
-    RunFor(2000);
+    RunFor(3000);
     for (std::size_t i = 1; i < ToldAt.size(); ++i)
         EXPECT_GE(ToldAt[i] - ToldAt[i - 1], RecordsChangedGapMs) << "tell " << i;
-    EXPECT_GE(ToldAt.size(), std::size_t(2350 / (RecordsChangedGapMs + EngineTimerInterval)));
+}
+
+// Outside a fast wait nothing else comes: the first tick after the gap
+// tells, and the host may not sleep through it.
+TEST_F(FastPollTest, OutsideAFastWaitTheTickTellsTheChanges) {
+    UserPara.PortInfo.FastPoll = false;
+    AddDevice(5);
+    ReplyDelayMs = {{5, 30}};
+    NextNoiseAt = 1180; // one garbled chunk, 50 ms after the reply
+    NoiseUntil = 1181;
+    NoiseEveryMs = 100;
+    ASSERT_TRUE(Engine.Start());
+    Engine.Timer1Timer(); // built; sent at the next tick
+    RunFor(600);
+    const std::vector<int64_t> expected = {1130, 1400}; // the gap ends at 1380
+    EXPECT_EQ(ToldAt, expected);
 }
 
 // The host's step ends a fast wait, at a reply or at the time-out, so the
