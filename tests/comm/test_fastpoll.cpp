@@ -237,12 +237,16 @@ TEST_F(FastPollTest, ChangesWithinTheGapAreToldTogether) {
     AddDevice(7);
     AddDevice(9);
     ReplyDelayMs = {{5, 30}, {7, 50}}; // 9 is silent
+    UserPara.PortInfo.MaxReSend = 3;   // its time-out sends again: only the step tells
     ASSERT_TRUE(Engine.Start());
     Engine.Timer1Timer();
     AnswerNewTransmission();
-    RunFor(800);
+    RunFor(300);
     // 5 answers at 1030 (told), 7 at 1080 within the gap; 9's wait then
-    // ends at its time-out, 1080 + TestTimeoutMs.
+    // ends at its time-out, 1080 + TestTimeoutMs. The gap is over at 1280,
+    // but the step that ends the wait tells: no tick is needed for it.
+    EXPECT_GT(Engine.QuietTicks(), 0);
+    RunFor(500);
     const std::vector<int64_t> early = {1030, 1080 + TestTimeoutMs};
     EXPECT_EQ(ToldAt, early);
     RunFor(3000);
