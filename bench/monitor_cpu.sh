@@ -94,7 +94,6 @@ communicating_units() {
     od -An -v -tu1 -w48 "$log" | awk '$10 == 0 && $13 == 22 { print $9 }' | sort -un
 }
 
-# utime + stime of a process in clock ticks.
 # Times any of the process's threads went to sleep waiting, so far: each is a
 # wake-up later, and on an idle machine wake-ups are most of what an idle
 # program costs. Threads that ended are not counted.
@@ -102,6 +101,9 @@ wait_count() {
     cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
 
+# utime + stime of a process in clock ticks. The kernel scales the two so
+# that their sum is the scheduler's exact run time of all the process's
+# threads, also of those that ended.
 cpu_ticks() {
     local stat fields
     read -r stat <"/proc/$1/stat"
