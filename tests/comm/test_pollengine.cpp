@@ -261,6 +261,14 @@ TEST_F(PollEngineReplug, QuietTicksOnlyCountDown) {
                           Engine.IsCommOpen(), Engine.PortWasOpen,    Engine.AwaitingReply,
                           Engine.SendTries,    trace.Refreshes};
     };
+    // The clock goes with the ticks: what the engine holds back for a time
+    // (the readers' gap) must not depend on how fast the test runs.
+    int64_t now = 0;
+    Engine.Clock = [&now] { return now; };
+    const auto tick1 = [&] {
+        now += EngineTimerInterval;
+        Engine.Timer1Timer();
+    };
     const int ticks = 600;
     int held = 0;
     for (int tick = 0; tick < ticks;) {
