@@ -278,11 +278,11 @@ TEST_F(PollEngineReplug, QuietTicksOnlyCountDown) {
         const int quiet = Engine.QuietTicks();
         const auto before = effects();
         for (int i = 0; i < quiet; ++i)
-            Engine.Timer1Timer();
+            tick1();
         ASSERT_EQ(effects(), before) << "tick " << tick << ", " << quiet << " quiet ticks";
         held += quiet;
         const int sent = CommDebug.TxFrames;
-        Engine.Timer1Timer();
+        tick1();
         tick += quiet + 1;
         if (CommDebug.TxFrames > sent && Codec.Current == 5)
             Deliver(Frame('R', 5));
