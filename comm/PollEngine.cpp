@@ -189,8 +189,13 @@ int32_t TPollEngine::QuietTicks() const {
     if (!FChangesUntold || StepComing())
         return quiet;
     // The tick at or after the gap's end tells the changes.
-    const int64_t left = FToldAt + ChangesGapMs - Clock();
-    return std::min(quiet, left > 0 ? int32_t((left - 1) / EngineTimerInterval) : 0);
+    return std::min(quiet, TicksBefore(FToldAt + ChangesGapMs));
+}
+
+// Ticks from now on that come before the clock reaches `at`.
+int32_t TPollEngine::TicksBefore(int64_t at) const {
+    const int64_t left = at - Clock();
+    return left > 0 ? int32_t((left - 1) / EngineTimerInterval) : 0;
 }
 
 int32_t TPollEngine::LineQuietTicks() const {
@@ -218,8 +223,7 @@ int32_t TPollEngine::LineQuietTicks() const {
 int32_t TPollEngine::FastQuietTicks() const {
     if (!ScheduleStep || FastWaitOver())
         return 0;
-    const int64_t left = FDeadline - Clock();
-    return left > 0 ? int32_t((left - 1) / EngineTimerInterval) : 0;
+    return TicksBefore(FDeadline);
 }
 
 void TPollEngine::PortHungUp() {

@@ -195,6 +195,7 @@ private:
     void TellChanges();
     [[nodiscard]] bool StepComing() const;
     [[nodiscard]] int32_t LineQuietTicks() const;
+    [[nodiscard]] int32_t TicksBefore(int64_t at) const;
 
     TComm& FComm;
     TEventLog& FEventLog;
