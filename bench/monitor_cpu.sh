@@ -8,7 +8,7 @@
 # the 2 % budget.
 #
 #   bash bench/monitor_cpu.sh [BUILD_FOLDER] [--settle SECONDS] [--sample SECONDS]
-#                             [--units N] [--fast] [--minimise]
+#                             [--units N] [--fast] [--minimise] [--all-answering]
 #                             [--page sketch|data|overview]
 #
 # --units N polls units 1 to N (16 to 252; those above 16 are online), --fast
@@ -16,7 +16,9 @@
 # screen for the sample as a window manager does when it iconifies it
 # (unmapped), so the figure is what the monitor costs while nobody sees it. --page shows the
 # first unit's "Data" page or the overview of all units (tool button 9)
-# instead of the "Sketch Map".
+# instead of the "Sketch Map". --all-answering starts the sample only once all
+# N units have answered (and the settle time has passed): without fast poll,
+# 252 units take about half an hour to come on line.
 #
 # BUILD_FOLDER defaults to build/default; the three programs are built there
 # when needed. The monitor has no command line, so the page is chosen as a user
@@ -32,6 +34,7 @@ units=16
 fast=0
 minimise=0
 page=sketch
+all_answering=0
 while (($#)); do
     case $1 in
     --settle) settle=$2; shift 2 ;;
@@ -39,10 +42,12 @@ while (($#)); do
     --units) units=$2; shift 2 ;;
     --fast) fast=1; shift ;;
     --minimise) minimise=1; shift ;;
+    --all-answering) all_answering=1; shift ;;
     --page) page=$2; shift 2 ;;
     -*)
         echo "usage: $0 [BUILD_FOLDER] [--settle SECONDS] [--sample SECONDS]" \
-            "[--units N] [--fast] [--minimise] [--page sketch|data|overview]" >&2
+            "[--units N] [--fast] [--minimise] [--all-answering]" \
+            "[--page sketch|data|overview]" >&2
         exit 2
         ;;
     *) build=$1; shift ;;
@@ -217,6 +222,15 @@ fi
 
 sleep "$settle"
 kill -0 "$monitor" 2>/dev/null || fail "the monitor ended"
+if ((all_answering)); then
+    for _ in $(seq 360); do
+        (($(communicating_units | wc -l) == units)) && break
+        kill -0 "$monitor" 2>/dev/null || fail "the monitor ended"
+        sleep 10
+    done
+    (($(communicating_units | wc -l) == units)) || fail "not all $units units answered within an hour"
+    sleep 5 # the last unit's first readings reach the screen
+fi
 units_before=$(communicating_units | wc -l)
 communicating_units | grep -qx 1 || fail "unit 1 has not answered within $settle s"
 
