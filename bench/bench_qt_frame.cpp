@@ -7,6 +7,8 @@
 //
 //   xvfb-run -a bench_qt_frame [--rate N] [--settle SECONDS] [--sample SECONDS]
 
+#include "tests/support/ProcessCpu.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -16,25 +18,21 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <sys/resource.h>
-
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-namespace {
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-} // namespace
+#include <string_view>
 
 int main(int argc, char** argv) {
     int rate = 7, settle = 20, sample = 60;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
+    for (int i = 1; i < argc; i += 2) {
+        int value = -1;
+        if (i + 1 < argc) {
+            const std::string_view text = argv[i + 1];
+            if (std::from_chars(text.data(), text.data() + text.size(), value).ptr !=
+                text.data() + text.size())
+                value = -1;
+        }
         if (std::strcmp(argv[i], "--rate") == 0 && value > 0 && value <= 100)
             rate = value;
         else if (std::strcmp(argv[i], "--settle") == 0 && value >= 0)
@@ -70,11 +68,11 @@ int main(int argc, char** argv) {
     });
     tick.start(1000 / rate);
     QTimer::singleShot(settle * 1000, [&] {
-        cpuBefore = CpuSeconds();
+        cpuBefore = ProcessCpuSeconds();
         changesBefore = changes;
     });
     QTimer::singleShot((settle + sample) * 1000, [&] {
-        const double cpu = CpuSeconds() - cpuBefore;
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
         const long count = changes - changesBefore;
         std::printf("%d changes a second: %.2f %% of one core over %d s, %.0f us per change\n",
                     rate, 100 * cpu / sample, sample, count > 0 ? 1e6 * cpu / double(count) : 0.0);
