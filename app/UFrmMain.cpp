@@ -578,10 +578,13 @@ void TFrmMain::StatusStep(int steps) {
 }
 
 void TFrmMain::UpdateDebugLabel() {
-    lblDevID->setVisible(DebugShow);
-    RealTimePage->SetDebugVisible(DebugShow);
-    for (QLineEdit* edit : FDebugEdits)
-        edit->setVisible(DebugShow);
+    if (FDebugShown != DebugShow) {
+        FDebugShown = DebugShow;
+        lblDevID->setVisible(DebugShow);
+        RealTimePage->SetDebugVisible(DebugShow);
+        for (QLineEdit* edit : FDebugEdits)
+            edit->setVisible(DebugShow);
+    }
     if (!DebugShow)
         return;
     // The address the active protocol object serves; none for an unknown protocol.

@@ -223,4 +223,6 @@ private:
         std::string Panel;
     };
     std::optional<TPortStateShown> FPortStateShown;
+    // Whether the debug display was last shown or hidden; none before the first step.
+    std::optional<bool> FDebugShown;
 };

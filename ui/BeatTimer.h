@@ -14,9 +14,11 @@
 // spare (Defer); it then gets them all at once at its next timeout.
 //
 // Work that only repaints the screen (the status step, the animations, the
-// tray) keeps to every other beat, ScreenStride: their repaints then come
-// together in five wake-ups a second, where beats of their own would wake the
-// program ten times.
+// tray) keeps to every third beat, ScreenStride: their repaints then come
+// together in three or four wake-ups a second, where beats of their own would
+// wake the program ten times. Marks that move a third of their spacing a
+// picture still read as a flow, and each picture costs a wake-up, a repaint
+// and a copy to the X server.
 
 #include "ui/BeatPlan.h"
 
@@ -27,7 +29,7 @@ class TBeatTimer : public QObject, public TBeatFollower {
 public:
     static constexpr int BeatMs = 100;
     static constexpr int MaxSpareBeats = 600;
-    static constexpr int ScreenStride = 2;
+    static constexpr int ScreenStride = 3;
 
     explicit TBeatTimer(QObject* parent = nullptr, int intervalMs = BeatMs);
     ~TBeatTimer() override;

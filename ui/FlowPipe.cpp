@@ -48,8 +48,10 @@ void TFlowPipe::SetReversed(bool reversed) {
 // sooner than the interval.
 void TFlowPipe::SetInterval(int milliseconds) {
     FTimer.SetInterval(milliseconds);
-    // A flow slow enough to be shown every other beat joins the other
-    // pictures' wake-ups; a faster one keeps every beat.
+    static_assert(TBeatTimer::ScreenStride * StepPixels <= (MarkSpacing - 1) / 2,
+                  "a flow of 100 ms steps keeps to the screen stride");
+    // A flow slow enough to be shown at the pictures' stride joins their
+    // wake-ups; a faster one keeps every beat.
     const int interval = FTimer.Interval(); // at least 1 ms
     const int stepsPerStride =
         (TBeatTimer::ScreenStride * TBeatTimer::BeatMs + interval - 1) / interval;

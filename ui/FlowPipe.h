@@ -42,7 +42,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    static constexpr int MarkSpacing = 12; // pixels between marks along the pipe
+    // Pixels between marks along the pipe. A flow of 100 ms steps moves them 6
+    // between two pictures of the screen stride: under half the spacing, so it
+    // still reads the right way without waking the program every beat.
+    static constexpr int MarkSpacing = 14;
 
     [[nodiscard]] static int FramePixels(int steps);
     void UpdateTimer();

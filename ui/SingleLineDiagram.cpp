@@ -299,7 +299,7 @@ TSingleLineDiagram::TSingleLineDiagram(TDiagramMode mode, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(PictureWidth, PictureHeight);
     FTimer.SetInterval(mode == TDiagramMode::Fault ? FaultFrameMs : FlowFrameMs);
-    // Shown every other beat, two frames on: the marks keep their speed.
+    // Shown every third beat, three frames on: the marks keep their speed.
     FTimer.SetStride(TBeatTimer::ScreenStride);
     // Off the screen nothing is drawn and nothing wakes the program up; the
     // window's next exposure starts the marks again.

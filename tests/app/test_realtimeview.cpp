@@ -872,9 +872,9 @@ private slots:
         QCOMPARE(pipe.Interval(), 60);
     }
 
-    // Marks 12 pixels apart that move 10 between two pictures are seen
+    // Marks 14 pixels apart that move 12 between two pictures are seen
     // moving 2 back: a charge would look like a discharge. A flow that slow
-    // pictures can show runs every other beat with the other animations.
+    // pictures can show runs at the stride of the other animations.
     void AFastFlowStillReadsTheRightWay() {
         TFlowPipe pipe(Qt::Vertical);
         const auto* beat = pipe.findChild<TBeatTimer*>();
@@ -883,7 +883,7 @@ private slots:
             int Interval;
             int Stride;
         } cases[] = {
-            {500, TBeatTimer::ScreenStride}, {100, TBeatTimer::ScreenStride}, {90, 1}, {20, 1},
+            {500, TBeatTimer::ScreenStride}, {100, TBeatTimer::ScreenStride}, {99, 1}, {20, 1},
             {0, 1}};
         for (const auto& c : cases) {
             pipe.SetInterval(c.Interval);
@@ -891,8 +891,8 @@ private slots:
         }
         const int before = pipe.Offset();
         pipe.Step(5); // a beat's worth at 20 ms
-        const int moved = (pipe.Offset() - before + 12) % 12;
-        QVERIFY2(moved > 0 && moved < 6, qPrintable(QString::number(moved)));
+        const int moved = (pipe.Offset() - before + 14) % 14;
+        QVERIFY2(moved > 0 && moved < 7, qPrintable(QString::number(moved)));
     }
 };
 
