@@ -36,17 +36,24 @@ public:
     // bypass, output and maintenance bypass switch rows and the battery
     // support time panel (the input switch row is hidden from the start).
     void HideSwitchRows();
-    // Adapts the panels and the inner pages to the Protocol setting.
+    // Adapts the panels and the inner pages to the Protocol setting (Show
+    // shows the same record again).
     void ApplyProtocolLayout(uint8_t protocol);
     // Captions for the Language setting (1 Chinese, else English); the state
-    // and alarm texts follow from the next refresh on.
+    // and alarm texts follow from the next refresh on (Show shows the same
+    // record again).
     void ApplyLanguage(uint8_t language);
     // 0 "Data", 1 "Sketch Map".
     void ShowInnerPage(int index);
     // lblUpsState is shown only with the debug display.
     void SetDebugVisible(bool visible);
 
-    // View refresh, in this order, with the record of the selected device.
+    // View refresh with the record of the selected device: the parts below,
+    // in their order. A record already shown twice in a row with the same
+    // protocol is not shown again: with many units on the line, the shown
+    // unit's record changes once a bus cycle, while the view is refreshed
+    // every 0.6 s.
+    void Show(const TUpsInfoRec& rec, uint8_t protocol);
     void ShowInputSide(const TUpsInfoRec& rec);
     void ShowOutputSide(const TUpsInfoRec& rec);
     void ShowStates(const TUpsInfoRec& rec, uint8_t protocol);
@@ -154,4 +161,10 @@ private:
     std::optional<TVoltClass> FDialClass; // the class the dials are drawn for
     uint8_t FLastState = 0;               // effective state of the last picture change
     uint8_t FLanguage = 1;                // the built-in texts are the Chinese ones
+    struct TShown {
+        TUpsInfoRec Record;
+        uint8_t Protocol = 0;
+        bool AtRest = false; // shown twice in a row
+    };
+    std::optional<TShown> FShown; // what Show showed last; none once the page changed otherwise
 };

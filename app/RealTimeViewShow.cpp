@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The refresh steps, the layout by protocol and the language of the view.
 
@@ -83,6 +84,7 @@ void TRealTimeView::HideSwitchRows() {
 void TRealTimeView::ApplyProtocolLayout(uint8_t protocol) {
     if (protocol > 3)
         return;
+    FShown.reset();
     const bool threePhase = protocol == 1;
     FBattCapacity.Panel->setVisible(!threePhase);
     FSupportTime.Panel->setVisible(true);
@@ -96,6 +98,7 @@ void TRealTimeView::ApplyProtocolLayout(uint8_t protocol) {
 
 void TRealTimeView::ApplyLanguage(uint8_t language) {
     FLanguage = language;
+    FShown.reset();
     ApplyCaptionRows(this, RealTimeViewCaptions(), language);
     // The page's tabs are named by their own texts; the pages as a whole by
     // the tree node that shows them.
@@ -144,6 +147,27 @@ void TRealTimeView::ApplyVoltScales(TVoltClass voltClass) {
             gauge->SetScale(0, s.DialMaximum, s.DialLabels, s.DialMinorPerLabel);
             gauge->SetSections(sections);
         }
+}
+
+void TRealTimeView::Show(const TUpsInfoRec& rec, uint8_t protocol) {
+    // Byte for byte: a record stored otherwise but equal (padding, a negative
+    // zero) is only shown once more.
+    const bool same = FShown && FShown->Protocol == protocol &&
+                      std::memcmp(&FShown->Record, &rec, sizeof rec) == 0;
+    // The page comes to rest in two refreshes of one record, not always in
+    // one: a unit just lost shows the standby picture for a refresh, and the
+    // next takes it away.
+    if (same && FShown->AtRest)
+        return;
+    if (same)
+        FShown->AtRest = true;
+    else
+        FShown = TShown{rec, protocol, false};
+    ShowInputSide(rec);
+    ShowOutputSide(rec);
+    ShowStates(rec, protocol);
+    ShowAlarms(rec);
+    ShowChargeFlow(rec, protocol);
 }
 
 void TRealTimeView::ShowInputSide(const TUpsInfoRec& rec) {

@@ -676,11 +676,7 @@ void TFrmMain::ViewRefresh() {
     const TUpsInfoRec& rec = ShownRecord(sel);
     const uint8_t protocol = UserPara.PortInfo.Protocol;
     FeedGraphs(sel, selPos, rec);
-    RealTimePage->ShowInputSide(rec);
-    RealTimePage->ShowOutputSide(rec);
-    RealTimePage->ShowStates(rec, protocol);
-    RealTimePage->ShowAlarms(rec);
-    RealTimePage->ShowChargeFlow(rec, protocol);
+    RealTimePage->Show(rec, protocol);
     if (DebugShow)
         FillDebugEdits(selPos);
 }

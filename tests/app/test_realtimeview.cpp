@@ -103,14 +103,8 @@ class TestRealTimeView : public QObject {
     QString Text(const char* name) { return Child(name)->text(); }
     bool Shown(const char* name) { return !Child<QWidget>(name)->isHidden(); }
 
-    // One view refresh, in the main window's order.
-    void Refresh(const TUpsInfoRec& rec, uint8_t protocol = 0) {
-        FView->ShowInputSide(rec);
-        FView->ShowOutputSide(rec);
-        FView->ShowStates(rec, protocol);
-        FView->ShowAlarms(rec);
-        FView->ShowChargeFlow(rec, protocol);
-    }
+    // One view refresh, as the main window makes it.
+    void Refresh(const TUpsInfoRec& rec, uint8_t protocol = 0) { FView->Show(rec, protocol); }
 
 private slots:
     void init() {
@@ -239,6 +233,28 @@ private slots:
         QCOMPARE(Text("txtDcInputVolt"), "432.5");
         QCOMPARE(Text("txtSupportTime"), "35");
         QCOMPARE(Text("txtBattCapacity"), "87");
+    }
+
+    // A refresh that finds the record it showed last shows nothing anew; any
+    // change shows, also one the record does not make (language, protocol).
+    void RefreshShowsWhatChanged() {
+        TUpsInfoRec rec = Device();
+        rec.InputSupply = 1;
+        rec.OutputFreq = 50;
+        rec.StatusWord[8] = 0x5A5A;
+        Refresh(rec);
+        rec.OutputFreq = 49.5;
+        Refresh(rec);
+        QCOMPARE(Text("txtOutputFreq"), "49.5");
+        FillLangText(1);
+        FView->ApplyLanguage(1);
+        Refresh(rec);
+        QCOMPARE(Text("txtInputSupply"), Zh("市电供电"));
+        FView->ApplyProtocolLayout(3);
+        Refresh(rec, 3);
+        QCOMPARE(Text("lbSysState"), QString());
+        Refresh(rec, 2); // a protocol passed without a new layout
+        QCOMPARE(Text("lbSysState"), "5A5A");
     }
 
     void StateAnimationAndText_data() {
