@@ -24,6 +24,7 @@
 #include "control/uFrmTurnOn.h"
 #include "control/uFrmUserData.h"
 #include "control/uPassWord.h"
+#include "logging/TimeStamp.h"
 #include "logging/UDataLogClass.h"
 #include "logging/uEventLogClass.h"
 #include "logviews/UFrmDataLog.h"
@@ -51,7 +52,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -664,7 +664,9 @@ void TFrmMain::ShowMenusByProtocol() {
 
 void TFrmMain::ViewRefresh() {
     ++DbgVal[DbgMainViewRefreshes];
-    FStatusPanels[3]->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    // The clock the logs stamp their rows with, "yyyy-mm-dd hh:mm:ss": the
+    // zone is not looked up again at every refresh, as Qt's local time does.
+    FStatusPanels[3]->setText(QString::fromStdString(FormatTimeStamp(NowTimeStamp()).substr(11)));
     NamePanel(3);
     SetPanelText(1, BusCycleStatus(BusHealth, UserPara.Language));
     for (int pos = 1; pos <= EquipList.Count; ++pos)
