@@ -242,13 +242,18 @@ void TDeviceTree::RenameEquip(int treeIndex, std::string_view name) {
     SaveTreeFile();
 }
 
+bool TDeviceTree::TNodeSource::Holds(bool open, const TUpsInfoRec& rec,
+                                     std::string_view name) const {
+    return CommOpen == open && CommState == rec.CommState && AlarmCount == rec.AlarmCount &&
+           UpsState == rec.UpsState && Name == name;
+}
+
 void TDeviceTree::RefreshNode(int pos) {
     if (pos < 1 || pos > EquipList.Count)
         return;
     const TEquipItem& entry = EquipList.At(pos);
-    QTreeWidgetItem* node = FTree->topLevelItem(pos - 1);
     // A device at address 0 keeps the plain name the tree build gave it.
-    if (entry.Address == 0 || entry.Address > MaxEquipAddress || node == nullptr)
+    if (entry.Address == 0 || entry.Address > MaxEquipAddress)
         return;
     TUpsInfoRec& rec = UpsTable[entry.Address];
     const bool open = FHooks.IsCommOpen();
@@ -256,11 +261,14 @@ void TDeviceTree::RefreshNode(int pos) {
         FHooks.ClearMeasurements(rec);
     // The captions of 252 nodes are not made anew at every refresh when
     // nothing they show has changed.
-    TNodeSource source{open, rec.CommState, rec.AlarmCount, rec.UpsState, entry.Name};
     const auto shown = std::size_t(pos - 1);
-    if (shown >= FShownSources.size() || FShownSources[shown] == source)
+    if (shown >= FShownSources.size() ||
+        (FShownSources[shown] && FShownSources[shown]->Holds(open, rec, entry.Name)))
         return;
-    FShownSources[shown] = std::move(source);
+    QTreeWidgetItem* node = FTree->topLevelItem(pos - 1);
+    if (node == nullptr)
+        return;
+    FShownSources[shown] = TNodeSource{open, rec.CommState, rec.AlarmCount, rec.UpsState, entry.Name};
     const QString name = QString::fromStdString(ShownEquipName(entry.Name));
     const auto set = [&](TNodePicture picture, const QString& caption) {
         if (!SetNode(node, picture, caption))

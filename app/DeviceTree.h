@@ -123,7 +123,8 @@ private:
         uint8_t AlarmCount = 0;
         int32_t UpsState = -1;
         std::string Name;
-        bool operator==(const TNodeSource&) const = default;
+        // Whether the node is made from these, without a copy of the name.
+        [[nodiscard]] bool Holds(bool open, const TUpsInfoRec& rec, std::string_view name) const;
     };
 
     void NodeClicked(QTreeWidgetItem* item);
