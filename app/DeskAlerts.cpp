@@ -96,15 +96,19 @@ void TDeskAlerts::Refresh() {
         FAppliedLanguage = UserPara.Language;
         FWorker->Apply(FApplied, FAppliedLanguage);
     }
-    const TBusSummary summary = SummarizeBus(*FFeed.Snapshots.Current());
-    if (summary.Worst != FShown || FTray->icon().isNull()) {
-        FShown = summary.Worst;
+    if (std::shared_ptr<const TRecordSnapshot> current = FFeed.Snapshots.Current();
+        current != FSummed) {
+        FSummary = SummarizeBus(*current);
+        FSummed = std::move(current);
+    }
+    if (FSummary.Worst != FShown || FTray->icon().isNull()) {
+        FShown = FSummary.Worst;
         QIcon& picture = FTrayPictures[static_cast<std::size_t>(FShown)];
         if (picture.isNull())
             picture = TrayPicture(FShown);
         FTray->setIcon(picture);
     }
-    QString tip = QString::fromStdString(BusSummaryText(summary, UserPara.Language));
+    QString tip = QString::fromStdString(BusSummaryText(FSummary, UserPara.Language));
     if (FWorker->Muted())
         tip += "\n" + CurrentText(TxtMutedUntil) +
                QLocale().toString(QTime::currentTime().addMSecs(FWorker->MutedForMs()),

@@ -66,6 +66,10 @@ private:
     TNotifySettings FApplied;
     uint8_t FAppliedLanguage = 255;
     TBusState FShown = TBusState::Normal;
+    // The snapshot last summed up and its sum: the line is summed up anew
+    // only when the engine has published a newer one.
+    std::shared_ptr<const TRecordSnapshot> FSummed;
+    TBusSummary FSummary;
     // Each state's picture, drawn the first time the bus is in that state.
     std::array<QIcon, BusStateCount> FTrayPictures;
     bool FClosing = false;
