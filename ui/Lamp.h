@@ -2,7 +2,9 @@
 // A small round lamp: lit in its colour, or out (dark).
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
+#include <array>
 
 class TLamp : public QWidget {
     Q_OBJECT
@@ -18,6 +20,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The face of the present state, at this device pixel ratio.
+    [[nodiscard]] QPixmap DrawFace(qreal ratio) const;
+
     QColor FLitColour;
     bool FLit = false;
+    std::array<QPixmap, 2> FFaces; // out, lit: drawn at the first repaint in each state
 };
