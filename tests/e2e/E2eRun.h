@@ -22,15 +22,15 @@
 
 struct TE2eConfig {
     int Protocol = 0;
-    std::string Scenario;            // scenario file text
-    std::vector<TEquipItem> Devices; // the device list, in poll order
-    int32_t RecInterval = 50;        // data-log ticks
-    bool FastPoll = false;           // a reply ends the wait
+    std::string Scenario{};            // scenario file text
+    std::vector<TEquipItem> Devices{}; // the device list, in poll order
+    int32_t RecInterval = 50;          // data-log ticks
+    bool FastPoll = false;             // a reply ends the wait
     // More settings: section, key, value.
-    std::vector<std::array<std::string, 3>> Settings;
+    std::vector<std::array<std::string, 3>> Settings{};
     // The session bus the monitor reaches; empty: none (a dead address, so
     // that no test ever shows anything on the desktop it runs on).
-    std::string SessionBus;
+    std::string SessionBus{};
 };
 
 class TE2eRun {
