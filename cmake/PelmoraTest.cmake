@@ -12,10 +12,18 @@ function(pelmora_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        set(headers pelmora_qt_headers)
+        # Empty when the test's classes are in its source, as they are.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     else()
         find_package(GTest REQUIRED)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
         add_test(NAME ${name} COMMAND ${name})
+        set(headers pelmora_gtest_headers)
+    endif()
+    if(TARGET ${headers})
+        target_precompile_headers(${name} REUSE_FROM ${headers})
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
