@@ -1,5 +1,6 @@
 #include "app/TrendGraphs.h"
 
+#include "app/LocalClock.h"
 #include "base/LangText.h"
 #include "ui/LineGraph.h"
 
@@ -22,7 +23,7 @@ const TSeriesLook Phases[3] = {
 
 TTrendGraphs::TTrendGraphs(QWidget* parent, TClock clock)
     : QWidget(parent),
-      FClock(clock ? std::move(clock) : TClock([] { return QTime::currentTime(); })) {
+      FClock(clock ? std::move(clock) : TClock(LocalClockNow)) {
     setObjectName(QStringLiteral("TrendGraphs"));
     lblDevice = new QLabel(this);
     lblDevice->setObjectName(QStringLiteral("lblDevice"));

@@ -3,6 +3,7 @@
 
 #include "app/DeviceCommands.h"
 #include "app/DeviceTree.h"
+#include "app/LocalClock.h"
 #include "app/QtTexts.h"
 #include "app/RealTimeView.h"
 #include "app/ToolIcons.h"
@@ -24,7 +25,6 @@
 #include "control/uFrmTurnOn.h"
 #include "control/uFrmUserData.h"
 #include "control/uPassWord.h"
-#include "logging/TimeStamp.h"
 #include "logging/UDataLogClass.h"
 #include "logging/uEventLogClass.h"
 #include "logviews/UFrmDataLog.h"
@@ -664,9 +664,7 @@ void TFrmMain::ShowMenusByProtocol() {
 
 void TFrmMain::ViewRefresh() {
     ++DbgVal[DbgMainViewRefreshes];
-    // The clock the logs stamp their rows with, "yyyy-mm-dd hh:mm:ss": the
-    // zone is not looked up again at every refresh, as Qt's local time does.
-    FStatusPanels[3]->setText(QString::fromStdString(FormatTimeStamp(NowTimeStamp()).substr(11)));
+    FStatusPanels[3]->setText(LocalClockNow().toString(QStringLiteral("hh:mm:ss")));
     NamePanel(3);
     SetPanelText(1, BusCycleStatus(BusHealth, UserPara.Language));
     for (int pos = 1; pos <= EquipList.Count; ++pos)

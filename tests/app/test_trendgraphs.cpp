@@ -1,9 +1,13 @@
 #include "app/TrendGraphs.h"
+#include "app/LocalClock.h"
 #include "ui/LineGraph.h"
 
 #include <QTest>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 // Input voltages 200 + n, 210 + n, 220 + n; output 100 more.
@@ -191,6 +195,22 @@ private slots:
         Refreshes(3);
         const QImage image = FGraphs->grab().toImage();
         QVERIFY(!image.isNull());
+    }
+
+    // The labels' clock (and the status bar's) is local time, as Qt reads it,
+    // in a zone eight hours from UTC.
+    void ClockIsLocalTime() {
+        const std::optional<QByteArray> zone =
+            qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        const int apart = std::abs(LocalClockNow().msecsTo(QTime::currentTime()));
+        if (zone)
+            qputenv("TZ", *zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY2(apart < 2000 || apart > 86'400'000 - 2000, qPrintable(QString::number(apart)));
     }
 };
 

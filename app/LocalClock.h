@@ -1,0 +1,9 @@
+#pragma once
+// The time of day the screen shows beside the readings (status bar clock,
+// trend graph labels): the logs' clock, which reads the time zone once and
+// not again at every call as QTime::currentTime does (a lookup of the zone
+// file each time, the costliest part of an idle refresh).
+
+#include <QTime>
+
+[[nodiscard]] QTime LocalClockNow();
