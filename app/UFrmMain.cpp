@@ -634,9 +634,14 @@ void TFrmMain::SetPanelText(int panel, const std::string& text) {
 
 // A panel is heard as what it tells and what it says, even while it is empty.
 void TFrmMain::NamePanel(int panel) {
+    if (FPanelNamesLanguage != UserPara.Language) {
+        FPanelNamesLanguage = UserPara.Language;
+        for (std::size_t i = 0; i < FPanelNames.size(); ++i)
+            FPanelNames[i] = CurrentText(StatusPanelNames[i]) + ": ";
+    }
     QLabel* label = FStatusPanels[std::size_t(panel)];
     const QString full = label->toolTip().isEmpty() ? label->text() : label->toolTip();
-    const QString name = CurrentText(StatusPanelNames[panel]) + ": " + full;
+    const QString name = FPanelNames[std::size_t(panel)] + full;
     if (label->accessibleName() != name)
         label->setAccessibleName(name);
 }
@@ -655,6 +660,9 @@ void TFrmMain::ShowLamps(int steps) {
 void TFrmMain::ShowMenusByProtocol() {
     // User setting and the control commands exist only for Modbus and VEX.
     const uint8_t protocol = UserPara.PortInfo.Protocol;
+    if (FMenusProtocol == protocol)
+        return;
+    FMenusProtocol = protocol;
     const bool modbus = protocol == 2 || protocol == 3;
     mni101->setVisible(modbus);
     mni300->menuAction()->setVisible(modbus);
@@ -664,9 +672,17 @@ void TFrmMain::ShowMenusByProtocol() {
 
 void TFrmMain::ViewRefresh() {
     ++DbgVal[DbgMainViewRefreshes];
-    FStatusPanels[3]->setText(LocalClockNow().toString(QStringLiteral("hh:mm:ss")));
-    NamePanel(3);
-    SetPanelText(1, BusCycleStatus(BusHealth, UserPara.Language));
+    if (const QString clock = LocalClockNow().toString(QStringLiteral("hh:mm:ss"));
+        FStatusPanels[3]->text() != clock) {
+        FStatusPanels[3]->setText(clock);
+        NamePanel(3);
+    }
+    // The cycle's length changes once a bus cycle: its text is made anew only then.
+    if (!FCycleShown || FCycleShown->Ms != BusHealth.LastCycleMs ||
+        FCycleShown->Language != UserPara.Language)
+        FCycleShown = TCycleShown{BusHealth.LastCycleMs, UserPara.Language,
+                                  BusCycleStatus(BusHealth, UserPara.Language)};
+    SetPanelText(1, FCycleShown->Text);
     for (int pos = 1; pos <= EquipList.Count; ++pos)
         FDeviceTree->RefreshNode(pos);
     const uint8_t sel = GetSelDevAddr();

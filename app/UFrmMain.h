@@ -223,6 +223,17 @@ private:
         std::string Panel;
     };
     std::optional<TPortStateShown> FPortStateShown;
+    // The bus cycle's panel text and what it was made from.
+    struct TCycleShown {
+        int64_t Ms = 0;
+        uint8_t Language = 0;
+        std::string Text;
+    };
+    std::optional<TCycleShown> FCycleShown;
+    // The panels' names in the language they were made for.
+    std::array<QString, 4> FPanelNames{};
+    uint8_t FPanelNamesLanguage = 255;
+    std::optional<uint8_t> FMenusProtocol; // the protocol the menus were last shown for
     // Whether the debug display was last shown or hidden; none before the first step.
     std::optional<bool> FDebugShown;
 };

@@ -8,6 +8,7 @@
 #include "base/LangText.h"
 #include "base/ProgramFolder.h"
 #include "base/SharedFlags.h"
+#include "comm/BusHealth.h"
 #include "comm/PortControl.h"
 #include "config/UUserParaIni.h"
 #include "overview/OverviewModel.h"
@@ -166,6 +167,7 @@ private slots:
     void cleanup() {
         FWin.reset();
         FDir.reset();
+        BusHealth.Reset();
     }
 
     // Size, place and splitter come back at the next start; a place off every
@@ -280,6 +282,24 @@ private slots:
         QCOMPARE(DbgVal[DbgMainTimerInterval], 100);
     }
 
+    // The bus cycle's panel shows each new cycle's length, and its name
+    // follows the language.
+    void busCyclePanelFollowsTheCycle() {
+        PrepareFolder();
+        Create();
+        BusHealth.LastCycleMs = 1500;
+        Tick(6);
+        QVERIFY(Panel(2).endsWith(" 1.5 s"));
+        BusHealth.LastCycleMs = 2460;
+        Tick(6);
+        QVERIFY(Panel(2).endsWith(" 2.5 s"));
+        const QString english = Child<QLabel>("StatusPanel2")->accessibleName();
+        Child<QAction>("mni401")->trigger(); // Chinese
+        Tick(6);
+        QVERIFY(Child<QLabel>("StatusPanel2")->accessibleName() != english);
+        QVERIFY(Child<QLabel>("StatusPanel2")->accessibleName().endsWith(" 2.5 s"));
+    }
+
     // Minimised, the window refreshes nothing but the graphs' points, and the
     // beat may sleep between them; the first beat after it comes back
     // refreshes it at once.
@@ -375,6 +395,10 @@ private slots:
         QCOMPARE(Child<QAction>("mni301")->isVisible(), shown);
         QCOMPARE(Child<QAction>("mniTurnOn")->isVisible(), shown);
         QVERIFY(Child<QAction>("mni102")->isVisible());
+        // Back to the modular protocol in the same window.
+        UserPara.PortInfo.Protocol = 0;
+        Tick(1);
+        QVERIFY(!Child<QAction>("mniTurnOn")->isVisible());
     }
 
     void portButtonFollowsPortAndSwitchesIt() {
