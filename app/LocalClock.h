@@ -2,7 +2,7 @@
 // The time of day the screen shows beside the readings (status bar clock,
 // trend graph labels): the logs' clock, which reads the time zone once and
 // not again at every call as QTime::currentTime does (a lookup of the zone
-// file each time, the costliest part of an idle refresh).
+// file each time, which an idle refresh paid for three times).
 
 #include <QTime>
 
