@@ -6,6 +6,7 @@
 #include "app/LocalClock.h"
 #include "app/QtTexts.h"
 #include "app/RealTimeView.h"
+#include "app/ToolBarReader.h"
 #include "app/ToolIcons.h"
 #include "app/TrendGraphs.h"
 #include "app/UFrmMainText.h"
@@ -153,10 +154,10 @@ const TUpsInfoRec& ShownRecord(uint8_t address) {
 
 TMainPrompts MessageBoxPrompts() {
     TMainPrompts prompts;
-    prompts.Ask = [](QWidget* parent, const QString& text) {
+    prompts.Ask = [](QWidget* parent, const QString& text, QMessageBox::StandardButton byDefault) {
         return QMessageBox::question(parent, CurrentText(MsgConfirmTitle), text,
                                      QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+                                     byDefault) == QMessageBox::Yes;
     };
     prompts.Tell = [](QWidget* parent, QMessageBox::Icon icon, const QString& text) {
         const QString title = icon == QMessageBox::Question ? CurrentText(MsgConfirmTitle)
@@ -298,6 +299,7 @@ void TFrmMain::RestartSampling() {
 }
 
 void TFrmMain::BuildToolBar() {
+    HearToolBarsByName();
     QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
     bar->setObjectName("ToolBar1");
     bar->setMovable(false);
@@ -632,16 +634,18 @@ void TFrmMain::SetPanelText(int panel, const std::string& text) {
     NamePanel(panel);
 }
 
-// A panel is heard as what it tells and what it says, even while it is empty.
+// A panel is heard as what it tells and what it says, even while it is empty;
+// one that says what it tells (the version) is heard as it reads.
 void TFrmMain::NamePanel(int panel) {
     if (FPanelNamesLanguage != UserPara.Language) {
         FPanelNamesLanguage = UserPara.Language;
         for (std::size_t i = 0; i < FPanelNames.size(); ++i)
-            FPanelNames[i] = CurrentText(StatusPanelNames[i]) + ": ";
+            FPanelNames[i] = CurrentText(StatusPanelNames[i]);
     }
     QLabel* label = FStatusPanels[std::size_t(panel)];
     const QString full = label->toolTip().isEmpty() ? label->text() : label->toolTip();
-    const QString name = FPanelNames[std::size_t(panel)] + full;
+    const QString& what = FPanelNames[std::size_t(panel)];
+    const QString name = full.startsWith(what) ? full : what + ": " + full;
     if (label->accessibleName() != name)
         label->setAccessibleName(name);
 }
@@ -747,14 +751,14 @@ void TFrmMain::btnDeleteClick() {
     if (FDeviceTree->SelectedNodeIndex() < 0)
         return;
     // A click on Delete must not lose a device and its name without a word:
-    // the unit is named and the removal asked for.
+    // the unit is named and the removal asked for; Enter keeps it.
     const int pos = FDeviceTree->DevicePosOfNode(FDeviceTree->SelectedDeviceNode());
     if (pos > 0) {
         const TEquipItem& item = EquipList.At(pos);
         const QString question = CurrentText(MsgDeleteQuestion)
                                      .arg(QString::fromStdString(ShownEquipName(item.Name)))
                                      .arg(item.Address);
-        if (!Prompts.Ask(this, question))
+        if (!Prompts.Ask(this, question, QMessageBox::No))
             return;
     }
     try {
@@ -778,7 +782,7 @@ void TFrmMain::EndSession() {
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
     if (!FExited && !FEndingSession) {
-        const bool yes = Prompts.Ask(this, CurrentText(MsgExitQuestion));
+        const bool yes = Prompts.Ask(this, CurrentText(MsgExitQuestion), QMessageBox::Yes);
         // The session may have ended, and the exit run, while the question was open.
         if (!yes && !FExited) {
             event->ignore();

@@ -49,8 +49,9 @@ class TRealTimeView;
 // How the main window asks and tells the user. The defaults are message
 // boxes; tests put answers of their own in.
 struct TMainPrompts {
-    // Yes/No box titled "确认" / "Confirm"; true for Yes.
-    std::function<bool(QWidget* parent, const QString& text)> Ask;
+    // Yes/No box titled "确认" / "Confirm", Enter on `byDefault`; true for Yes.
+    std::function<bool(QWidget* parent, const QString& text, QMessageBox::StandardButton byDefault)>
+        Ask;
     // Box with an OK button; a Question icon gives it the title "确认" / "Confirm",
     // any other icon the application title.
     std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)> Tell;
@@ -230,7 +231,7 @@ private:
         std::string Text;
     };
     std::optional<TCycleShown> FCycleShown;
-    // The panels' names in the language they were made for.
+    // The panels' captions in the language they were made for.
     std::array<QString, 4> FPanelNames{};
     uint8_t FPanelNamesLanguage = 255;
     std::optional<uint8_t> FMenusProtocol; // the protocol the menus were last shown for

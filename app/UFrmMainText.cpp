@@ -24,6 +24,7 @@ const TCaptionRow CaptionRows[] = {
     {"mni402", C, {"English(&E)", "&English"}},
     {"mni500", C, {"帮助(&H)", "&Help"}},
     {"mni501", C, {"关于(&A)", "&About"}},
+    {"ToolBar1", N, {"工具栏", "Tool bar"}},
     {"ToolButton1", H, {"软件参数设定", "Software Parameter Setting"}},
     {"ToolButton2", H, {"中文简体", "Chinese"}},
     {"ToolButton3", H, {"English", "English"}},

@@ -110,6 +110,7 @@ class TestFrmMain : public QObject {
     std::unique_ptr<TFrmMain> FWin;
     TFakePort FPort;
     QStringList FAsked;
+    QMessageBox::StandardButton FAskedDefault = QMessageBox::NoButton; // of the last question
     QStringList FTold;
     bool FAnswer = false;
 
@@ -124,8 +125,10 @@ class TestFrmMain : public QObject {
         FWin = std::make_unique<TFrmMain>();
         // The tests drive the ticks themselves.
         FWin->findChild<TBeatTimer*>("Timer1")->Stop();
-        FWin->Prompts.Ask = [this](QWidget*, const QString& text) {
+        FWin->Prompts.Ask = [this](QWidget*, const QString& text,
+                                   QMessageBox::StandardButton byDefault) {
             FAsked << text;
+            FAskedDefault = byDefault;
             return FAnswer;
         };
         FWin->Prompts.Tell = [this](QWidget*, QMessageBox::Icon, const QString& text) {
@@ -463,7 +466,8 @@ private slots:
         QCOMPARE(closed.count(), 0);
     }
 
-    // Delete names the unit and asks; No keeps it in the list and the file.
+    // Delete names the unit and asks, Enter answering No; No keeps it in the
+    // list and the file.
     void deleteAsksNamingTheUnit() {
         WriteDevice(FFolder, 5, "UPS-A");
         PrepareFolder();
@@ -475,6 +479,7 @@ private slots:
         Child<QPushButton>("btnDelete")->click();
         QCOMPARE(FAsked, QStringList{"Remove UPS-A (address 5) from the device list? It will no "
                                      "longer be polled."});
+        QCOMPARE(FAskedDefault, QMessageBox::No);
         QCOMPARE(EquipList.Count, 1);
         QCOMPARE(ReadFile(FFolder + "Record/TreeNode.dat"), file);
         FAnswer = true;
@@ -684,10 +689,13 @@ private slots:
                 ->text(QAccessible::Name);
         };
         QCOMPARE(name("gagInputA"), QString("输入A相电压 220.0 V"));
-        QCOMPARE(name("StatusPanel3"), QString("版本: 版本 " PELMORA_VERSION));
+        QCOMPARE(name("StatusPanel3"), QString("版本 " PELMORA_VERSION));
+        QVERIFY(name("StatusPanel1").startsWith("串口: "));
+        QCOMPARE(name("ToolBar1"), QString("工具栏"));
         Child<QAction>("mni402")->trigger();
         QCOMPARE(name("gagInputA"), QString("Input A Phase V 220.0 V"));
         QCOMPARE(name("TreeView1"), QString("Device tree"));
+        QCOMPARE(name("ToolBar1"), QString("Tool bar"));
         // The state picture shown is heard as the state text beside it.
         int pictures = 0;
         for (QWidget* picture : w.findChildren<QWidget*>()) {

@@ -48,7 +48,9 @@ private slots:
         Folder = std::make_unique<TTempFolder>();
         SetProgramFolder(Folder->Path());
         Win = std::make_unique<TFrmMain>();
-        Win->Prompts.Ask = [](QWidget*, const QString&) { return true; };
+        Win->Prompts.Ask = [](QWidget*, const QString&, QMessageBox::StandardButton) {
+            return true;
+        };
     }
     void cleanup() {
         Win.reset();
