@@ -219,15 +219,19 @@ QWidget* TRealTimeView::BuildSketchPage() {
     lblUpsState->hide();
 
     // The state text over the picture, the code words beside it; the whole
-    // held in the middle of the page.
+    // held in the middle of the page, also of a maximised window.
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
-    grid->addWidget(stComStatus, 0, 0);
-    grid->addWidget(area, 1, 0);
-    grid->addWidget(BuildCodeGroup(), 1, 1, Qt::AlignTop);
-    grid->addWidget(lblUpsState, 2, 0);
-    grid->setColumnStretch(2, 1); // narrowing the code group moves nothing
+    grid->addWidget(stComStatus, 0, 1);
+    grid->addWidget(area, 1, 1);
+    QWidget* codes = BuildCodeGroup();
+    grid->addWidget(codes, 1, 2, Qt::AlignTop | Qt::AlignLeft);
+    grid->addWidget(lblUpsState, 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
+    // Narrowing the code group moves nothing.
+    grid->setColumnMinimumWidth(2, codes->width());
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addStretch(1);
