@@ -665,6 +665,27 @@ private slots:
         QCOMPARE(Text("stComStatus"), Zh("市电状态"));
     }
 
+    // On a wide page (a maximised window) the picture and its code words sit
+    // in the middle; a protocol with fewer code words moves nothing.
+    void SketchMapHeldInTheMiddle() {
+        FView->resize(1600, 900);
+        FView->ShowInnerPage(1);
+        FView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FView.get()));
+        auto* page = Child<QWidget>("tsSketchMap");
+        auto* picture = Child<QWidget>("pnlAnimation");
+        auto* codes = Child<QWidget>("grpCode");
+        const QRect whole = QRect(picture->mapTo(page, QPoint(0, 0)), picture->size())
+                                .united(QRect(codes->mapTo(page, QPoint(0, 0)), codes->size()));
+        QVERIFY2(std::abs(whole.left() - (page->width() - whole.right() - 1)) <= 2,
+                 qPrintable(QString("%1 of %2").arg(whole.left()).arg(page->width())));
+        const QPoint before = picture->mapTo(page, QPoint(0, 0));
+        FView->ShowStates(Device(), 1); // the narrow code group
+        QCoreApplication::processEvents();
+        QCOMPARE(codes->width(), 170);
+        QCOMPARE(picture->mapTo(page, QPoint(0, 0)), before);
+    }
+
     // Timers run only while their picture is on screen.
     void HiddenAnimationsStop() {
         FView->resize(683, 560);
