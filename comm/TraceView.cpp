@@ -56,6 +56,10 @@ TTraceView::TTraceView(TPollEngine& engine, QWidget* parent) : QWidget(parent), 
     setObjectName("TraceView");
     MemoRx = NewMemo(this, "MemoRx");
     MemoTx = NewMemo(this, "MemoTx");
+    // The window keeps the English of a developer's tool; a screen reader
+    // hears each control that has no label of its own by these names.
+    MemoRx->setAccessibleName(QStringLiteral("Received chunks"));
+    MemoTx->setAccessibleName(QStringLiteral("Sent frames"));
     MemoRx->viewport()->installEventFilter(this);
     FRxEcho.Memo = MemoRx;
     FTxEcho.Memo = MemoTx;
@@ -71,6 +75,7 @@ TTraceView::TTraceView(TPollEngine& engine, QWidget* parent) : QWidget(parent), 
     lblBusCycle->setObjectName("lblBusCycle");
     grdBusHealth = new TBusHealthTable(this);
     grdBusHealth->setMinimumHeight(110);
+    grdBusHealth->setAccessibleName(QStringLiteral("Bus health"));
     left->addWidget(lblBusCycle);
     left->addWidget(grdBusHealth, 1);
     BuildDebugGrid();
@@ -112,9 +117,11 @@ QWidget* TTraceView::BuildSendRow() {
     edtReCnt->setObjectName("edtReCnt");
     edtReCnt->setReadOnly(true);
     edtReCnt->setFixedWidth(40);
+    Label4->setBuddy(edtReCnt);
     edtRecDly = new QLineEdit(QStringLiteral("edtRecDly"), row);
     edtRecDly->setObjectName("edtRecDly");
     edtRecDly->setFixedWidth(80);
+    edtRecDly->setAccessibleName(QStringLiteral("Reply countdown"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Label3);
@@ -146,6 +153,7 @@ QWidget* TTraceView::BuildManualRow() {
     edtTx = new QLineEdit(row);
     edtTx->setObjectName("edtTx");
     edtTx->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edtTx->setAccessibleName(QStringLiteral("Manual frame, hexadecimal"));
     btnMSend = new QPushButton(QStringLiteral("Send"), row);
     btnMSend->setObjectName("btnMSend");
     connect(btnMSend, &QPushButton::clicked, this, &TTraceView::btnMSendClick);
@@ -158,6 +166,7 @@ QWidget* TTraceView::BuildManualRow() {
     medtAddr->setObjectName("medtAddr");
     medtAddr->setRange(0, MaxDebugStart);
     medtAddr->setValue(0);
+    medtAddr->setAccessibleName(QStringLiteral("First diagnostic number"));
 
     auto* checks = new QVBoxLayout;
     checks->addWidget(chkDbgShow);
@@ -178,6 +187,7 @@ QWidget* TTraceView::BuildManualRow() {
 void TTraceView::BuildDebugGrid() {
     strGrdDbg = new QTableWidget(DebugRows + 1, 2, this);
     strGrdDbg->setObjectName("strGrdDbg");
+    strGrdDbg->setAccessibleName(QStringLiteral("Diagnostic values"));
     strGrdDbg->horizontalHeader()->hide();
     strGrdDbg->verticalHeader()->hide();
     strGrdDbg->verticalHeader()->setDefaultSectionSize(GridRowHeight);

@@ -34,6 +34,10 @@ TLogFilterControls::TLogFilterControls(QWidget* parent, const char* groupName, i
         Buttons->addButton(Items.back(), i);
         items->addWidget(Items.back());
     }
+    // A screen reader names each spin by the label after it.
+    lblYear->setBuddy(seYear);
+    lblMonth->setBuddy(seMonth);
+    lblDay->setBuddy(seDay);
     cbAddress->setObjectName("cbAddress");
     seAddress->setEnabled(false);
     QObject::connect(cbAddress, &QCheckBox::toggled, seAddress, &QWidget::setEnabled);
@@ -47,6 +51,11 @@ void TLogFilterControls::ApplyLanguage(const TTextPair& title, const TTextPair* 
     lblMonth->setText(CurrentText(MonthLabelText));
     lblDay->setText(CurrentText(DayLabelText));
     cbAddress->setText(CurrentText(SpecifyAddressText));
+    // The address spin has no label of its own: the box before it names it.
+    QString address = cbAddress->text();
+    if (address.endsWith(':'))
+        address.chop(1);
+    seAddress->setAccessibleName(address);
 }
 
 void TLogFilterControls::SetToday() {

@@ -132,6 +132,7 @@ void TFrmDataLog::BuildControls() {
 
 void TFrmDataLog::ApplyLanguage() {
     setWindowTitle(CurrentText(DataLogCaption));
+    StringGrid1->setAccessibleName(windowTitle());
     FFilter.ApplyLanguage(DataSearchTypeText, DataModeItemTexts);
     btnSearch->setText(CurrentText(SearchButtonText));
     btnRefresh->setText(CurrentText(RefreshButtonText));

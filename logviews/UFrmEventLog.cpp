@@ -95,6 +95,7 @@ void TFrmEventLog::BuildControls() {
 
 void TFrmEventLog::ApplyLanguage() {
     setWindowTitle(CurrentText(EventLogCaption));
+    StringGrid1->setAccessibleName(windowTitle());
     FFilter.ApplyLanguage(EventSearchTypeText, EventTimeItemTexts);
     btnSearch->setText(CurrentText(SearchButtonText));
     btnRefresh->setText(CurrentText(RefreshButtonText));

@@ -21,16 +21,14 @@
 #include "protocol/uKModbus.h"
 #include "record/EquipList.h"
 #include "record/UpsRecordOps.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/TempFolder.h"
 
-#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -153,18 +151,6 @@ const std::vector<TDialogCase>& Dialogs() {
     return cases;
 }
 
-// Controls a screen reader lands on: those that take the focus, less the
-// parts of a control that the control itself names (the entry of a spin
-// box, the scroll bars of a list).
-bool IsNamedControl(QWidget* widget, QWidget* dialog) {
-    if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(dialog))
-        return false;
-    if (qobject_cast<QScrollBar*>(widget))
-        return false;
-    QWidget* parent = widget->parentWidget();
-    return !qobject_cast<QAbstractSpinBox*>(parent) && !qobject_cast<QComboBox*>(parent);
-}
-
 } // namespace
 
 class TestDialogManners : public QObject {
@@ -259,15 +245,7 @@ private slots:
         for (const uint8_t language : {uint8_t(1), uint8_t(0)}) {
             UserPara.Language = language;
             std::unique_ptr<QDialog> dialog = Show(c);
-            QStringList unnamed;
-            for (QWidget* widget : dialog->findChildren<QWidget*>()) {
-                if (!IsNamedControl(widget, dialog.get()))
-                    continue;
-                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
-                if (reader == nullptr || reader->text(QAccessible::Name).trimmed().isEmpty())
-                    unnamed << widget->metaObject()->className() + QString(' ') +
-                                   widget->objectName();
-            }
+            const QStringList unnamed = UnnamedControls(dialog.get());
             QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
             QVERIFY(!QAccessible::queryAccessibleInterface(dialog.get())
                          ->text(QAccessible::Name)

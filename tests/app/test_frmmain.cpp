@@ -16,6 +16,7 @@
 #include "record/EquipList.h"
 #include "record/UpsInfoRec.h"
 #include "status/StatusCodes.h"
+#include "tests/support/AccessibleNames.h"
 #include "ui/BeatTimer.h"
 #include "ui/Lamp.h"
 #include "ui/LineGraph.h"
@@ -31,7 +32,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -665,24 +665,25 @@ private slots:
         UpsTable[5].InputVoltA = 220.04;
         UpsTable[5].UpsState = StateOnline;
         Tick(6);
+        auto* tree = Child<QTreeWidget>("TreeView1");
+        // Each page in turn, the real-time page last for the checks below.
+        const std::pair<const char*, std::function<void()>> pages[] = {
+            {"graph", [tree] { tree->setCurrentItem(tree->topLevelItem(0)->child(1)); }},
+            {"overview", [this] { Child<QAction>("ToolButton9")->trigger(); }},
+            {"real-time", [tree] { tree->setCurrentItem(tree->topLevelItem(0)->child(0)); }},
+        };
         for (const uint8_t language : {uint8_t(0), uint8_t(1)}) {
             Child<QAction>(language == 1 ? "mni401" : "mni402")->trigger();
-            Tick(6);
-            QStringList unnamed;
-            for (QWidget* widget : w.findChildren<QWidget*>()) {
-                const bool control =
-                    widget->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(widget) ||
-                    widget->inherits("TAngularGauge") || widget->inherits("TLedBar") ||
-                    widget->inherits("TLamp") || widget->inherits("TSingleLineDiagram");
-                if (!control || !widget->isVisibleTo(&w) || qobject_cast<QMenu*>(widget) ||
-                    qobject_cast<QScrollBar*>(widget))
-                    continue;
-                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
-                if (reader == nullptr || reader->text(QAccessible::Name).trimmed().isEmpty())
-                    unnamed << widget->metaObject()->className() + QString(' ') +
-                                   widget->objectName();
+            for (const auto& [page, show] : pages) {
+                show();
+                Tick(6);
+                const QStringList unnamed = UnnamedControls(&w, [](QWidget* widget) {
+                    return TakesFocus(widget) || qobject_cast<QLabel*>(widget) ||
+                           widget->inherits("TAngularGauge") || widget->inherits("TLedBar") ||
+                           widget->inherits("TLamp") || widget->inherits("TSingleLineDiagram");
+                });
+                QVERIFY2(unnamed.isEmpty(), qPrintable(page + QString(": ") + unnamed.join(", ")));
             }
-            QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         }
         auto name = [this](const char* object) {
             return QAccessible::queryAccessibleInterface(Child<QWidget>(object))

@@ -13,6 +13,7 @@
 #include "record/EquipList.h"
 #include "record/UpsRecordOps.h"
 #include "tests/comm/PtyHarness.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/CodecState.h"
 #include "tests/support/GridTabKeys.h"
 #include "tests/support/TempFolder.h"
@@ -252,6 +253,15 @@ private slots:
                  QString("Bus health - Bus cycle 12.4 s"));
         BusHealth.Reset();
         EquipList = {};
+    }
+
+    // Every control a screen reader lands on is heard by a name, in Manual
+    // mode too, when the entry and its button are on.
+    void everyControlHasAName() {
+        FFrm->show();
+        Child<QRadioButton>(FFrm.get(), "rbManual")->click();
+        const QStringList unnamed = UnnamedControls(FFrm.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
     // Tab leaves both grids of the window; Ctrl+Tab moves inside the debug grid.

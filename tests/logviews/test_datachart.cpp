@@ -13,6 +13,7 @@
 #include "logviews/UFrmDataChart.h"
 #include "logviews/UFrmDataLog.h"
 #include "logviews/UFrmProgress.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCheckBox>
@@ -236,6 +237,16 @@ private slots:
         QCOMPARE(TimeAxisLabel(day, 1, english), "10/25/26");
         unsetenv("TZ");
         tzset();
+    }
+
+    void everyControlHasANameInBothLanguages() {
+        for (uint8_t language : {uint8_t(1), uint8_t(0)}) {
+            UserPara.Language = language;
+            WithChart(0, 2, [](TFrmDataChart& chart) {
+                const QStringList unnamed = UnnamedControls(&chart);
+                QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+            });
+        }
     }
 
     void chineseTexts() {

@@ -18,6 +18,7 @@
 #include "logviews/UFrmDelDataRec.h"
 #include "logviews/UFrmEventLog.h"
 #include "logviews/UFrmProgress.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/GridTabKeys.h"
 #include "tests/support/TempFolder.h"
 
@@ -489,6 +490,28 @@ private slots:
             VerifyCtrlTabMovesInside(grid);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(window->metaObject()->className()));
+        }
+    }
+
+    // Every control a screen reader lands on in the viewers and the progress
+    // window is heard by a name, in Chinese and in English.
+    void everyControlHasANameInBothLanguages() {
+        AppendEvents({Event(2008, 12, 1, 0, 0, 20)});
+        AppendSamples({Sample(5, 10, 3, 220.0)});
+        for (uint8_t language : {uint8_t(1), uint8_t(0)}) {
+            UserPara.Language = language;
+            auto events = EventViewer(2);
+            auto data = DataViewer(0, 0);
+            Progress->show();
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{events.get(), data.get(), Progress.get()}) {
+                const QStringList unnamed = UnnamedControls(window);
+                QVERIFY2(unnamed.isEmpty(),
+                         qPrintable(window->windowTitle() + QString(": ") + unnamed.join(", ")));
+            }
+            QCOMPARE(QAccessible::queryAccessibleInterface(events->findChild<QSpinBox*>("seYear"))
+                         ->text(QAccessible::Name),
+                     language == 1 ? QString::fromUtf8("年") : QString("Year"));
         }
     }
 
