@@ -185,6 +185,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     Splitter1->setHandleWidth(3);
     Splitter1->addWidget(BuildLeftPanel());
     Splitter1->addWidget(BuildRightArea());
+    Splitter1->handle(1)->setObjectName("SplitterHandle1");
     Splitter1->setStretchFactor(0, TreeStretch);
     Splitter1->setStretchFactor(1, PagesStretch);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FKeptTreeWidth = 0; });
@@ -405,6 +406,7 @@ QWidget* TFrmMain::BuildRightArea() {
 
 void TFrmMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
     // The panels sit side by side in a strip of their own, so that their
     // widths add up to the window's width without the status bar's gaps.

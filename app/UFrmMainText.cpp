@@ -25,6 +25,8 @@ const TCaptionRow CaptionRows[] = {
     {"mni500", C, {"帮助(&H)", "&Help"}},
     {"mni501", C, {"关于(&A)", "&About"}},
     {"ToolBar1", N, {"工具栏", "Tool bar"}},
+    {"StatusBar1", N, {"状态栏", "Status bar"}},
+    {"SplitterHandle1", N, {"设备树与页面分隔条", "Tree and pages divider"}},
     {"ToolButton1", H, {"软件参数设定", "Software Parameter Setting"}},
     {"ToolButton2", H, {"中文简体", "Chinese"}},
     {"ToolButton3", H, {"English", "English"}},

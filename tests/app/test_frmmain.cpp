@@ -693,10 +693,12 @@ private slots:
         QCOMPARE(name("StatusPanel3"), QString("版本 " PELMORA_VERSION));
         QVERIFY(name("StatusPanel1").startsWith("串口: "));
         QCOMPARE(name("ToolBar1"), QString("工具栏"));
+        QCOMPARE(name("StatusBar1"), QString("状态栏"));
         Child<QAction>("mni402")->trigger();
         QCOMPARE(name("gagInputA"), QString("Input A Phase V 220.0 V"));
         QCOMPARE(name("TreeView1"), QString("Device tree"));
         QCOMPARE(name("ToolBar1"), QString("Tool bar"));
+        QCOMPARE(name("SplitterHandle1"), QString("Tree and pages divider"));
         // The state picture shown is heard as the state text beside it.
         int pictures = 0;
         for (QWidget* picture : w.findChildren<QWidget*>()) {
